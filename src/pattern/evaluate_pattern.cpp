@@ -1,0 +1,254 @@
+// The per-frame pass of the pattern protection: count the targets down, work out the
+// curves and the permitted speed, apply and release the brakes, drive lamps and sounds.
+//
+// The order of the steps, the precision of every operation and the exact comparisons
+// (a NaN fails every ordered comparison and counts as non-zero) are what the transcripts
+// of every build depend on; keep them as they stand.
+#include <cmath>
+#include <cstddef>
+
+#include "pattern/pattern_state.h"
+#include "plugin/train_state.h"
+#include "settings/settings.h"
+
+namespace velkor {
+
+namespace {
+
+// Squares of the whole-number speeds are 32-bit integer products.
+double squareOfSpeed(int32_t speed) noexcept {
+    const auto wide = static_cast<uint32_t>(speed);
+    return static_cast<double>(static_cast<int32_t>(wide * wide));
+}
+
+// Speed from which the train brakes down to targetSpeed at Pdecelerate within
+// (distance - 100) metres; the target speed itself over the last 100 m; -1 beyond.
+double brakingCurve(double distance, int32_t targetSpeed, double deceleration) noexcept {
+    if (distance > 100.0) {
+        return std::sqrt((deceleration * 7.2) * (distance - 100.0) + squareOfSpeed(targetSpeed));
+    }
+    if (distance > 0.0) {
+        return targetSpeed;
+    }
+    return -1.0;
+}
+
+// One two-part sound cycle of cycleMs, its first part firstPartMs long. Returns whether
+// the cycle is in its first part now; the caller sets the sound of the part it enters.
+struct CycleStep {
+    bool inFirstPart;
+    bool entered;  // the phase changed with this frame
+};
+
+CycleStep stepCycle(int32_t now, int32_t& base, int32_t& phase, int32_t cycleMs,
+                    int32_t firstPartMs) noexcept {
+    if (wrappingDifference(now, base) > cycleMs) {
+        base = now;
+    }
+    const int32_t elapsed = wrappingDifference(now, base);
+    if (elapsed < firstPartMs) {
+        const bool entered = phase != 1;
+        phase = 1;
+        return {true, entered};
+    }
+    const bool entered = phase != 0;
+    phase = 0;
+    return {false, entered};
+}
+
+}  // namespace
+
+void evaluatePattern(double frameDistance) noexcept {
+    PatternState& p = patternState;
+    const double d = frameDistance;
+    const double v = trainState.speed;
+    const int32_t t = trainState.time;
+    const auto c = static_cast<std::size_t>(trainState.currentSignal);
+    const int32_t targetSignal = p.targetSignal;
+    const auto g = static_cast<std::size_t>(targetSignal);
+
+    // 1. One-shot reset.
+    restOneShotSounds(p);
+
+    // 2. Distances.
+    if (p.stopDistance > 0.0) {
+        p.stopDistance = p.stopDistance - d;
+    } else {
+        p.stopDistance = 0.0;
+    }
+    if (p.restrictDistance > 100.0) {
+        p.restrictDistance = p.restrictDistance - d;
+    }
+    if (p.immediateDistance > 0.0) {
+        p.immediateDistance = p.immediateDistance - d;
+        p.immediateActive = true;
+    } else {
+        p.immediateDistance = 0.0;
+        p.immediateActive = false;
+    }
+
+    // 3. Stop curve.
+    p.patternLimited = false;
+    const int32_t maxSpeed = settings.PMaxspeed;
+    double P = maxSpeed;
+    p.stopPattern = brakingCurve(p.stopDistance - static_cast<int32_t>(settings.Margin),
+                                 p.aspectSpeed[g], settings.Pdecelerate);
+
+    // 4. Restriction curve.
+    const auto R = static_cast<int32_t>(p.restrictSpeed);  // a whole number of km/h
+    p.restrictPattern = brakingCurve(p.restrictDistance, R, settings.Pdecelerate);
+
+    // 5. Pattern speed.
+    if (maxSpeed > p.stopPattern && p.stopPattern >= 0.0 &&
+        (!p.warningPatternOn || targetSignal == 0)) {
+        P = p.stopPattern;
+        p.patternLimited = true;
+    }
+    if (P > p.restrictPattern && p.restrictPattern >= 0.0) {
+        P = p.restrictPattern;
+        p.patternLimited = true;
+    }
+    if (P < 10.0 && P >= 0.0) {
+        P = 10.0;
+    }
+    if (p.postStopLimit) {
+        P = 15.0;
+    }
+    const int32_t C = p.aspectSpeed[c];
+    if ((P > C || P < 0.0) && C > 0) {
+        P = C;
+    }
+    if (p.aspectStop[c]) {
+        P = 0.0;
+    }
+    if (p.released) {
+        P = 15.0;
+    }
+    p.patternSpeed = P;
+
+    // 6. Brake application.
+    const bool S = p.aspectStop[c];
+    const int32_t mode = settings.PEnabled;
+    const bool overspeed = v > P;
+    const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
+                           (overspeed && p.aspectStop[g] && v < 25.0) ||
+                           (overspeed && mode == 2);
+    if (emergency) {
+        if (!p.emergencyBrake) {
+            p.sound35 = kSoundLoop;
+            p.sound33 = kSoundPlayOnce;
+        }
+        p.emergencyBrake = true;
+    } else if (overspeed && mode == 1) {
+        if (!p.serviceBrake) {
+            p.sound34 = kSoundPlayOnce;
+            p.sound33 = kSoundPlayOnce;
+        }
+        p.serviceBrake = true;
+    }
+
+    // 7. Pattern lamp.
+    const bool lampWanted =
+        (p.stopDistance != 0.0 && (p.aspectSpeed[g] < p.aspectSpeed[c] || p.aspectStop[g])) ||
+        p.restrictDistance != 0.0;
+    if (lampWanted) {
+        if (!p.patternLamp) {
+            p.sound30 = kSoundPlayOnce;
+        }
+        p.patternLamp = true;
+    } else {
+        if (p.patternLamp) {
+            p.sound32 = kSoundPlayOnce;
+        }
+        p.patternLamp = false;
+    }
+
+    // 8. End of a release.
+    if (!p.aspectStop[c] || p.immediateDistance != 0.0) {
+        if (p.released) {
+            p.sound37 = kSoundPlayOnce;
+        }
+        p.released = false;
+    }
+
+    // 9. Standstill: the only place the emergency brake is released.
+    bool armPostStopLimit = false;
+    if (v == 0.0 && !(S && !p.released)) {
+        if (p.emergencyBrake) {
+            p.sound35 = kSoundStop;
+            p.ackPending = true;
+            p.sound43 = kSoundPlayOnce;
+        }
+        if (p.aspectStop[g] && !p.released && p.emergencyBrake) {
+            armPostStopLimit = true;
+        }
+        p.emergencyBrake = false;
+    }
+
+    // 10. Chime.
+    if (p.ackPending) {
+        const CycleStep chime = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250);
+        const int32_t sound = chime.entered ? kSoundPlayOnce : kSoundUnchanged;
+        (chime.inFirstPart ? p.sound38 : p.sound39) = sound;
+    }
+
+    // 11. Brake alternation.
+    if (p.serviceBrake) {
+        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 3000, 1500);
+        const int32_t sound = blink.entered ? kSoundPlayOnce : kSoundUnchanged;
+        (blink.inFirstPart ? p.sound41 : p.sound42) = sound;
+    }
+
+    // 12. Post-stop limit.
+    if (p.stopDistance < 75.0) {
+        p.postStopLimit = false;
+    } else if (armPostStopLimit) {
+        p.postStopLimit = true;
+    }
+
+    // 13. Service-brake release.
+    if ((!p.patternLimited && P > v && maxSpeed > v) ||
+        (p.aspectSpeed[g] > v && (p.restrictSpeed > v || p.restrictDistance == 0.0) &&
+         maxSpeed > v) ||
+        v < 15.0) {
+        p.serviceBrake = false;
+    }
+
+    // 14. Warning-pattern display.
+    if (P > p.stopPattern && p.stopPattern >= 0.0 && p.warningPatternOn && targetSignal != 0 &&
+        t % 1000 < 500) {
+        P = p.stopPattern;
+        p.patternSpeed = P;
+    }
+
+    // 15. Approach warning.
+    const int32_t k = p.aspectSpeed[g];
+    const double a = (v * 50.0) / 36.0;
+    const double deceleration = settings.Pdecelerate;
+    const bool w1 = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration +
+                                static_cast<int32_t>(settings.Margin) >
+                            (p.stopDistance - 100.0) - a &&
+                    v > k && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal;
+    const bool w2 = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration >
+                            (p.restrictDistance - 100.0) - a &&
+                    v > static_cast<int32_t>(p.restrictSpeed - 5.0) &&
+                    p.restrictDistance != 0.0;
+    const bool w3 = v > P - 5.0;
+    if (w1 || w2 || w3) {
+        if (!p.approachWarning) {
+            p.sound31 = kSoundPlayOnce;
+        }
+        p.approachWarning = true;
+        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000);
+        if (blink.entered) {
+            (blink.inFirstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
+        }
+    } else {
+        if (p.approachWarning) {
+            p.sound31 = kSoundPlayOnce;
+        }
+        p.approachWarning = false;
+    }
+}
+
+}  // namespace velkor

@@ -1,0 +1,33 @@
+// The calls the settings file needs from the platform: an existence test, INI reading and
+// writing by section and key, and locale-independent conversion of a real value text.
+// Windows has them as profile calls; elsewhere the project's own INI file code stands in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velkor::platform {
+
+// Anything found at the path counts as present.
+bool fileExists(const char* path) noexcept;
+
+// The integer the key's value text holds; fallback when the file, section or key is
+// missing.
+int32_t readProfileInt(const char* section, const char* key, int32_t fallback,
+                       const char* path) noexcept;
+
+// The key's value text, cut to size - 1 characters and terminated; fallback when the file,
+// section or key is missing. Returns the length copied.
+std::size_t readProfileString(const char* section, const char* key, const char* fallback,
+                              char* buffer, std::size_t size, const char* path) noexcept;
+
+// Sets the key's value text, creating the file and the section when missing. The result
+// is not reported: a failed write leaves everything as it was.
+void writeProfileString(const char* section, const char* key, const char* value,
+                        const char* path) noexcept;
+
+// Converts the whole text as strtod does in the "C" locale. False when the text is empty
+// or anything is left behind the number.
+bool textToReal(const char* text, double& value) noexcept;
+
+}  // namespace velkor::platform

@@ -1,0 +1,132 @@
+#include "plugin/frame_driver.h"
+
+#include <cmath>
+
+#include "pattern/pattern_state.h"
+#include "plugin/train_state.h"
+#include "settings/settings.h"
+#include "vigilance/eb_device.h"
+
+namespace velkor {
+
+int32_t truncateToPanel(double value) noexcept {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483649.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t barValue(double speed) noexcept {
+    const double fullGauge = settings.BarFullGauge;
+    const int32_t fullNumber = settings.BarFullNumber;
+    if (speed < fullGauge) {
+        return truncateToPanel(static_cast<double>(fullNumber) * speed / fullGauge);
+    }
+    return fullNumber;
+}
+
+void restartDevices() noexcept {
+    trainState.speed = 0.0;
+    if (settings.PEnabled != 0) {
+        resetPatternState();
+    }
+    if (settings.EBEnabled != 0) {
+        armEbDevice();
+    }
+}
+
+namespace {
+
+void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
+    PatternState& p = patternState;
+    panel[kPanelActive] = p.active ? 1 : 0;
+    panel[kPanelPatternLamp] = p.patternLamp ? 1 : 0;
+    panel[kPanelApproachWarning] = p.approachWarning ? 1 : 0;
+    panel[kPanelServiceBrake] = p.serviceBrake ? 1 : 0;
+    panel[kPanelEmergencyBrake] = p.emergencyBrake ? 1 : 0;
+    panel[kPanelSpeedBar] = p.active ? barValue(trainState.speed) : 0;
+    panel[kPanelPatternBar] = p.active ? barValue(p.patternSpeed) : settings.BarFullNumber;
+    panel[kPanelReleased] = p.released ? 1 : 0;
+    panel[kPanelImmediateZone] = p.immediateActive ? 1 : 0;
+    sound[30] = p.sound30;
+    sound[31] = p.sound31;
+    sound[32] = p.sound32;
+    sound[33] = p.sound33;
+    sound[34] = p.sound34;
+    sound[35] = p.sound35;
+    sound[36] = p.sound36;
+    sound[37] = p.sound37;
+    sound[38] = p.sound38;
+    sound[39] = p.sound39;
+    sound[41] = p.sound41;
+    sound[42] = p.sound42;
+    sound[43] = p.sound43;
+    // A one-shot reaches the host once, also while the evaluation does not run.
+    restOneShotSounds(p);
+}
+
+}  // namespace
+
+HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
+    TrainState& train = trainState;
+    const PatternState& p = patternState;
+
+    // 1. Time. The first frame after load has no previous frame to measure from.
+    const int32_t deltaTime = train.hadFrame ? wrappingDifference(state.time, train.time) : 0;
+    train.hadFrame = true;
+    train.time = state.time;
+    train.deltaTime = deltaTime;
+
+    // 2. Speed.
+    train.speed = std::fabs(static_cast<double>(state.speed));
+
+    // 3. Distance, in single precision: the product is rounded, then the quotient.
+    const float product = static_cast<float>(deltaTime) * state.speed;
+    const double frameDistance = static_cast<double>(product / 3600.0f);
+
+    // 4. Brake command, from the flags as they stand at the start of the frame.
+    HandleCommand command{};
+    if (p.emergencyBrake || ebState.tripped) {
+        command.brake = train.emergencyNotch;
+    } else if (p.serviceBrake && train.brakeNotch < train.emergencyNotch) {
+        command.brake = wrappingSum(train.emergencyNotch, -1);
+    } else {
+        command.brake = train.brakeNotch;
+    }
+
+    // 5. Power command.
+    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) || p.emergencyBrake ||
+                          ebState.tripped || p.serviceBrake;
+    command.power = powerCut ? 0 : train.powerNotch;
+
+    // 6. Reverser.
+    command.reverser = train.reverser;
+    command.constantSpeed = 0;
+
+    // 7. Pattern protection.
+    const bool patternEnabled = settings.PEnabled != 0;
+    if (patternEnabled && p.active) {
+        evaluatePattern(frameDistance);
+    }
+
+    // 8. Vigilance device.
+    if (settings.EBEnabled != 0) {
+        stepEbDevice(panel, sound);
+    }
+
+    // 9. Pattern outputs.
+    if (patternEnabled) {
+        writePatternOutputs(panel, sound);
+    }
+
+    // 10.
+    return command;
+}
+
+}  // namespace velkor

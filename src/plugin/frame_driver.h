@@ -1,0 +1,36 @@
+// Elapse: once per frame, turns the driver's handles and the devices' flags into the
+// handle command, advances both devices and writes their panel and sound entries.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/host_interface.h"
+
+namespace velkor {
+
+// Panel entries of the pattern protection.
+enum PatternPanel : int32_t {
+    kPanelActive = 72,
+    kPanelPatternLamp = 73,
+    kPanelApproachWarning = 74,
+    kPanelServiceBrake = 75,
+    kPanelEmergencyBrake = 76,
+    kPanelSpeedBar = 77,
+    kPanelPatternBar = 78,
+    kPanelReleased = 79,
+    kPanelImmediateZone = 80,
+};
+
+HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept;
+
+// Initialize: speed 0, and the devices restarted where enabled.
+void restartDevices() noexcept;
+
+// Bar gauge value for a speed: BarFullNumber when the speed reaches BarFullGauge (or the
+// comparison is undecided), else the proportional part truncated toward zero.
+int32_t barValue(double speed) noexcept;
+
+// A real panel value as the host's int: truncated toward zero, saturated, NaN as 0.
+int32_t truncateToPanel(double value) noexcept;
+
+}  // namespace velkor

@@ -1,0 +1,7 @@
+#include "plugin/train_state.h"
+
+namespace velkor {
+
+TrainState trainState;
+
+}  // namespace velkor

@@ -1,0 +1,133 @@
+#include "settings/settings_file.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/profile.h"
+
+namespace velkor {
+
+namespace {
+
+// The file the last load tried; a save with no path of its own goes there.
+std::string lastIniPath;
+
+#if defined(_WIN32)
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+// The profile reader's value buffer: 255 characters and a terminator.
+constexpr std::size_t kValueTextSize = 256;
+
+}  // namespace
+
+std::string formatInteger(int32_t value) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string formatReal(double value) {
+    if (std::isnan(value)) {
+        return std::signbit(value) ? "-nan" : "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    char text[400];  // the largest double in fixed notation with six decimals fits
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
+}
+
+void transferIntKey(int32_t direction, const std::string& path, const char* section,
+                    const char* key, Published<int32_t>& setting) {
+    if (direction == kTransferLoad) {
+        setting.publish(platform::readProfileInt(section, key, setting, path.c_str()));
+    } else {
+        platform::writeProfileString(section, key, formatInteger(setting).c_str(),
+                                     path.c_str());
+    }
+}
+
+void transferRealKey(int32_t direction, const std::string& path, const char* section,
+                     const char* key, Published<double>& setting) {
+    if (direction == kTransferLoad) {
+        char text[kValueTextSize];
+        platform::readProfileString(section, key, "", text, sizeof text, path.c_str());
+        // Only a text that is wholly a number changes the setting; it is stored once.
+        double value = 0.0;
+        if (platform::textToReal(text, value)) {
+            setting.publish(value);
+        }
+    } else {
+        platform::writeProfileString(section, key, formatReal(setting).c_str(), path.c_str());
+    }
+}
+
+void transferTextKey(int32_t direction, const std::string& path, const char* section,
+                     const char* key, const char* text) {
+    if (direction == kTransferSave) {
+        platform::writeProfileString(section, key, text, path.c_str());
+    }
+}
+
+void transferSettings(const std::string& path, int32_t direction) {
+    for (const SettingKey& row : kSettingKeys) {
+        if (direction == kTransferLoad && !row.loaded) {
+            continue;
+        }
+        switch (row.kind) {
+            case SettingKind::Integer:
+                transferIntKey(direction, path, kSettingsSection, row.key, settings.*row.integer);
+                break;
+            case SettingKind::Real:
+                transferRealKey(direction, path, kSettingsSection, row.key, settings.*row.real);
+                break;
+            case SettingKind::Text:
+                transferTextKey(direction, path, kSettingsSection, row.key, settings.Version);
+                break;
+        }
+    }
+}
+
+bool loadSettingsFile(const std::string& path) {
+    const std::string& inUse = path.empty() ? std::string(kDefaultIniPath) : path;
+    lastIniPath = inUse;
+    if (!platform::fileExists(inUse.c_str())) {
+        return false;
+    }
+    transferSettings(inUse, kTransferLoad);
+    return true;
+}
+
+void runLibraryLoadStep() {
+    lastIniPath.clear();
+    loadSettingsFile(std::string());
+}
+
+void runModuleFileStep(const std::string& libraryPath) {
+    if (libraryPath.empty()) {
+        return;  // without the library's own path there is no file beside it
+    }
+    const std::string iniPath = settingsPathForLibrary(libraryPath, kBackslashSeparates);
+    if (!loadSettingsFile(iniPath)) {
+        transferSettings(iniPath.empty() ? lastIniPath : iniPath, kTransferSave);
+    }
+}
+
+std::string settingsPathForLibrary(const std::string& libraryPath, bool backslashSeparates) {
+    const std::size_t nameStart = libraryPath.find_last_of(backslashSeparates ? "/\\" : "/");
+    const std::size_t nameBegin = nameStart == std::string::npos ? 0 : nameStart + 1;
+    const std::size_t dot = libraryPath.rfind('.');
+    std::string iniPath = libraryPath;
+    if (dot != std::string::npos && dot >= nameBegin) {
+        iniPath.erase(dot);
+    }
+    iniPath += ".ini";
+    return iniPath;
+}
+
+}  // namespace velkor
