@@ -1,0 +1,235 @@
+#include "common/call_script.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace velkor::script {
+
+namespace {
+
+struct CallShape {
+    CallName name;
+    const char* text;
+    enum Arguments { None, OneInt, SpeedAndTime, Beacon } arguments;
+};
+
+constexpr CallShape kCallShapes[] = {
+    {CallName::Load, "Load", CallShape::None},
+    {CallName::Dispose, "Dispose", CallShape::None},
+    {CallName::GetPluginVersion, "GetPluginVersion", CallShape::None},
+    {CallName::SetVehicleSpec, "SetVehicleSpec", CallShape::OneInt},
+    {CallName::Initialize, "Initialize", CallShape::OneInt},
+    {CallName::Elapse, "Elapse", CallShape::SpeedAndTime},
+    {CallName::SetPower, "SetPower", CallShape::OneInt},
+    {CallName::SetBrake, "SetBrake", CallShape::OneInt},
+    {CallName::SetReverser, "SetReverser", CallShape::OneInt},
+    {CallName::KeyDown, "KeyDown", CallShape::OneInt},
+    {CallName::KeyUp, "KeyUp", CallShape::OneInt},
+    {CallName::HornBlow, "HornBlow", CallShape::OneInt},
+    {CallName::SetSignal, "SetSignal", CallShape::OneInt},
+    {CallName::DoorOpen, "DoorOpen", CallShape::None},
+    {CallName::DoorClose, "DoorClose", CallShape::None},
+    {CallName::SetBeaconData, "SetBeaconData", CallShape::Beacon},
+};
+
+const CallShape* findShape(std::string_view word) {
+    for (const CallShape& shape : kCallShapes) {
+        if (word == shape.text) {
+            return &shape;
+        }
+    }
+    return nullptr;
+}
+
+const CallShape& shapeOf(CallName name) {
+    for (const CallShape& shape : kCallShapes) {
+        if (shape.name == name) {
+            return shape;
+        }
+    }
+    return kCallShapes[0];
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> splitTokens(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) {
+            ++i;
+        }
+        if (i > start) {
+            tokens.push_back(line.substr(start, i - start));
+        }
+    }
+    return tokens;
+}
+
+bool parseInt(std::string_view token, int32_t& value) {
+    const char* end = token.data() + token.size();
+    const auto result = std::from_chars(token.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool parseReal(std::string_view token, float& value) {
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-') {
+            return false;
+        }
+    }
+    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+std::string lineError(int lineNumber, const std::string& what) {
+    return "line " + std::to_string(lineNumber) + ": " + what;
+}
+
+}  // namespace
+
+const char* callNameText(CallName name) { return shapeOf(name).text; }
+
+ParseResult parseCallScript(std::string_view text) {
+    ParseResult result;
+    CallScript& script = result.script;
+    int lineNumber = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = text.find('\n', position);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(position, end - position);
+        position = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::vector<std::string_view> tokens = splitTokens(line);
+        if (tokens.empty() || tokens[0][0] == '#') {
+            continue;
+        }
+        const std::string_view word = tokens[0];
+        if (word == "module-ini" || word == "cwd-ini") {
+            if (!script.calls.empty()) {
+                result.error = lineError(lineNumber, std::string(word) +
+                                                         " after the first call: settings "
+                                                         "files come before the calls");
+                return result;
+            }
+            const std::size_t blank = line.find_first_of(" \t");
+            const std::string fileLine(blank == std::string_view::npos
+                                           ? std::string_view()
+                                           : line.substr(blank + 1));
+            auto& lines = word == "module-ini" ? script.moduleIni : script.cwdIni;
+            if (!lines) {
+                lines.emplace();
+            }
+            lines->push_back(fileLine);
+            continue;
+        }
+        const CallShape* shape = findShape(word);
+        if (shape == nullptr) {
+            result.error = lineError(lineNumber, "unknown call '" + std::string(word) + "'");
+            return result;
+        }
+        static constexpr std::size_t kArgumentCount[] = {0, 1, 2, 4};
+        const std::size_t wanted = kArgumentCount[shape->arguments];
+        if (tokens.size() - 1 != wanted) {
+            result.error = lineError(lineNumber, std::string(shape->text) + " takes " +
+                                                     std::to_string(wanted) + " argument" +
+                                                     (wanted == 1 ? "" : "s") + ", not " +
+                                                     std::to_string(tokens.size() - 1));
+            return result;
+        }
+        Call call{shape->name};
+        call.lineNumber = lineNumber;
+        auto badInteger = [&](std::string_view token) {
+            result.error = lineError(lineNumber, "'" + std::string(token) +
+                                                     "' is not a 32-bit integer");
+        };
+        auto badReal = [&](std::string_view token) {
+            result.error =
+                lineError(lineNumber, "'" + std::string(token) + "' is not a real number");
+        };
+        switch (shape->arguments) {
+            case CallShape::None:
+                break;
+            case CallShape::OneInt:
+                if (!parseInt(tokens[1], call.number)) {
+                    badInteger(tokens[1]);
+                    return result;
+                }
+                break;
+            case CallShape::SpeedAndTime:
+                if (!parseReal(tokens[1], call.real)) {
+                    badReal(tokens[1]);
+                    return result;
+                }
+                if (!parseInt(tokens[2], call.number)) {
+                    badInteger(tokens[2]);
+                    return result;
+                }
+                break;
+            case CallShape::Beacon:
+                if (!parseInt(tokens[1], call.number)) {
+                    badInteger(tokens[1]);
+                    return result;
+                }
+                if (!parseInt(tokens[2], call.signal)) {
+                    badInteger(tokens[2]);
+                    return result;
+                }
+                if (!parseReal(tokens[3], call.real)) {
+                    badReal(tokens[3]);
+                    return result;
+                }
+                if (!parseInt(tokens[4], call.optional)) {
+                    badInteger(tokens[4]);
+                    return result;
+                }
+                break;
+        }
+        script.calls.push_back(call);
+    }
+    return result;
+}
+
+std::string formatReal(float value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string formatCall(const Call& call) {
+    const CallShape& shape = shapeOf(call.name);
+    std::string line = shape.text;
+    switch (shape.arguments) {
+        case CallShape::None:
+            break;
+        case CallShape::OneInt:
+            line += " " + std::to_string(call.number);
+            break;
+        case CallShape::SpeedAndTime:
+            line += " " + formatReal(call.real) + " " + std::to_string(call.number);
+            break;
+        case CallShape::Beacon:
+            line += " " + std::to_string(call.number) + " " + std::to_string(call.signal) + " " +
+                    formatReal(call.real) + " " + std::to_string(call.optional);
+            break;
+    }
+    return line;
+}
+
+}  // namespace velkor::script

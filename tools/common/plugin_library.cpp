@@ -1,0 +1,105 @@
+#include "common/plugin_library.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace velkor::host {
+
+namespace {
+
+#if defined(_WIN32)
+std::string lastErrorText() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+            FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text ? std::string(text, length) : std::string();
+    if (text) {
+        LocalFree(text);
+    }
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code)
+                           : message + " (error " + std::to_string(code) + ")";
+}
+
+void* findSymbol(void* handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+#else
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+#endif
+
+template <typename Function>
+bool lookUp(void* handle, const char* name, Function& function, std::string& error) {
+    void* symbol = findSymbol(handle, name);
+    if (symbol == nullptr) {
+        error = "the library does not export " + std::string(name);
+        return false;
+    }
+    function = reinterpret_cast<Function>(symbol);
+    return true;
+}
+
+}  // namespace
+
+const char* libraryExtension() {
+#if defined(_WIN32)
+    return ".dll";
+#else
+    return ".so";
+#endif
+}
+
+PluginLibrary::~PluginLibrary() {
+    if (handle_ != nullptr) {
+#if defined(_WIN32)
+        FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+        dlclose(handle_);
+#endif
+    }
+}
+
+bool PluginLibrary::open(const std::string& path) {
+#if defined(_WIN32)
+    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    if (handle_ == nullptr) {
+        error_ = "cannot load " + path + ": " + lastErrorText();
+        return false;
+    }
+#else
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* reason = dlerror();
+        error_ = "cannot load " + path + ": " + (reason ? reason : "unknown reason");
+        return false;
+    }
+#endif
+    EntryPoints& e = entryPoints_;
+    return lookUp(handle_, "Load", e.Load, error_) &&
+           lookUp(handle_, "Dispose", e.Dispose, error_) &&
+           lookUp(handle_, "GetPluginVersion", e.GetPluginVersion, error_) &&
+           lookUp(handle_, "SetVehicleSpec", e.SetVehicleSpec, error_) &&
+           lookUp(handle_, "Initialize", e.Initialize, error_) &&
+           lookUp(handle_, "Elapse", e.Elapse, error_) &&
+           lookUp(handle_, "SetPower", e.SetPower, error_) &&
+           lookUp(handle_, "SetBrake", e.SetBrake, error_) &&
+           lookUp(handle_, "SetReverser", e.SetReverser, error_) &&
+           lookUp(handle_, "KeyDown", e.KeyDown, error_) &&
+           lookUp(handle_, "KeyUp", e.KeyUp, error_) &&
+           lookUp(handle_, "HornBlow", e.HornBlow, error_) &&
+           lookUp(handle_, "DoorOpen", e.DoorOpen, error_) &&
+           lookUp(handle_, "DoorClose", e.DoorClose, error_) &&
+           lookUp(handle_, "SetSignal", e.SetSignal, error_) &&
+           lookUp(handle_, "SetBeaconData", e.SetBeaconData, error_);
+}
+
+}  // namespace velkor::host

@@ -1,0 +1,52 @@
+// A build of the plug-in loaded from its file, the way a host loads it, with its sixteen
+// entry points looked up by name.
+#pragma once
+
+#include <string>
+
+#include "plugin/host_interface.h"
+
+namespace velkor::host {
+
+struct EntryPoints {
+    LoadFn Load = nullptr;
+    DisposeFn Dispose = nullptr;
+    GetPluginVersionFn GetPluginVersion = nullptr;
+    SetVehicleSpecFn SetVehicleSpec = nullptr;
+    InitializeFn Initialize = nullptr;
+    ElapseFn Elapse = nullptr;
+    IntHandlerFn SetPower = nullptr;
+    IntHandlerFn SetBrake = nullptr;
+    IntHandlerFn SetReverser = nullptr;
+    IntHandlerFn KeyDown = nullptr;
+    IntHandlerFn KeyUp = nullptr;
+    IntHandlerFn HornBlow = nullptr;
+    VoidHandlerFn DoorOpen = nullptr;
+    VoidHandlerFn DoorClose = nullptr;
+    IntHandlerFn SetSignal = nullptr;
+    SetBeaconDataFn SetBeaconData = nullptr;
+};
+
+class PluginLibrary {
+public:
+    PluginLibrary() = default;
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+    ~PluginLibrary();
+
+    // Loads the library and looks up every entry point. On failure returns false and
+    // error() says why: the loader's own reason, or the entry point that is missing.
+    bool open(const std::string& path);
+    const EntryPoints& entryPoints() const { return entryPoints_; }
+    const std::string& error() const { return error_; }
+
+private:
+    void* handle_ = nullptr;
+    EntryPoints entryPoints_;
+    std::string error_;
+};
+
+// The file name extension of a loadable library on this platform: ".so" or ".dll".
+const char* libraryExtension();
+
+}  // namespace velkor::host
