@@ -1,0 +1,141 @@
+// Replays every call script of a folder against a build of the plug-in through
+// velkor-replay, one process per script, and requires the expected transcript byte for
+// byte. The replayer may be a command (for instance a Windows build under Wine).
+//
+//   velkor_conformance_test --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replayCommand;
+std::string pluginPath;
+std::string scriptsFolder;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+// Runs the command and returns what it printed on its standard output, and its status.
+std::string runCommand(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return output;
+    }
+    char chunk[4096];
+    std::size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, got);
+    }
+    status = pclose(pipe);
+    return output;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> scriptNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(scriptsFolder, error)) {
+        if (entry.path().extension() == ".calls") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Conformance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conformance, TranscriptMatchesExpected) {
+    const fs::path script = fs::path(scriptsFolder) / (GetParam() + ".calls");
+    const fs::path expectedPath = fs::path(scriptsFolder) / (GetParam() + ".expected");
+    ASSERT_TRUE(fs::exists(expectedPath)) << "no expected transcript " << expectedPath;
+    int status = 0;
+    const std::string actual =
+        runCommand(replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string()),
+                   status);
+    ASSERT_EQ(status, 0) << "velkor-replay failed on " << script;
+    const std::string expected = readFile(expectedPath);
+    if (actual == expected) {
+        return;
+    }
+    const std::vector<std::string> actualLines = splitLines(actual);
+    const std::vector<std::string> expectedLines = splitLines(expected);
+    const std::size_t common = std::min(actualLines.size(), expectedLines.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (actualLines[i] != expectedLines[i]) {
+            FAIL() << script << ": transcript line " << i + 1 << " differs\n  expected: "
+                   << expectedLines[i] << "\n  actual:   " << actualLines[i];
+        }
+    }
+    FAIL() << script << ": transcript has " << actualLines.size() << " lines, expected "
+           << expectedLines.size() << " (line ends or a missing last line end may differ)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scriptNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 '_');
+                             return name;
+                         });
+
+TEST(ConformanceFolder, HoldsScripts) {
+    EXPECT_FALSE(scriptNames().empty()) << "no call scripts in " << scriptsFolder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The folder must be known before the tests are registered.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const std::string& prefix) { return argument.substr(prefix.size()); };
+        if (argument.rfind("--replay=", 0) == 0) {
+            replayCommand = value("--replay=");
+        } else if (argument.rfind("--plugin=", 0) == 0) {
+            pluginPath = value("--plugin=");
+        } else if (argument.rfind("--scripts=", 0) == 0) {
+            scriptsFolder = value("--scripts=");
+        }
+    }
+    if (replayCommand.empty() || pluginPath.empty() || scriptsFolder.empty()) {
+        std::fprintf(stderr, "usage: %s --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER\n",
+                     argv[0]);
+        return 2;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
