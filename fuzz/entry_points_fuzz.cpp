@@ -1,0 +1,222 @@
+// Any run of calls to the sixteen entry points, with any arguments, and settings changing
+// between calls as a reload would change them. After every frame, checks what must hold
+// whatever came before:
+//   - only panel 10 and 72..80 and sound 3, 30..39 and 41..43 are written, and each
+//     device writes all of its own entries when it is enabled;
+//   - the lamps are 0 or 1, every sound command is 1, 2, -1 or -10000;
+//   - the brake command is the driver's notch, the emergency notch or the one below it;
+//     the power command is 0 or the driver's notch; the reverser passes through.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "call_bytes.h"
+#include "pattern/pattern_state.h"
+#include "plugin/host_interface.h"
+#include "plugin/train_state.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "vigilance/eb_device.h"
+
+using namespace velkor;
+
+namespace {
+
+constexpr int32_t kSentinel = 1515870810;
+constexpr int kEntries = 256;
+
+// What the host has told the plug-in, kept by the host's side of the boundary.
+struct HostView {
+    int32_t brakeNotch = 0;
+    int32_t powerNotch = 0;
+    int32_t reverser = 0;
+    int32_t emergencyNotch = 0;
+    int32_t time = 0;
+};
+
+[[noreturn]] void fail(const char* what, int index, int32_t value) {
+    std::fprintf(stderr, "invariant broken: %s (index %d, value %d)\n", what, index, value);
+    std::abort();
+}
+
+bool isPanelOutput(int index) {
+    return index == 10 || (index >= 72 && index <= 80);
+}
+bool isFlagPanel(int index) {
+    return index == 10 || (index >= 72 && index <= 80 && index != 77 && index != 78);
+}
+bool isSoundOutput(int index) {
+    return index == 3 || (index >= 30 && index <= 43 && index != 40);
+}
+bool isSoundCommand(int32_t value) {
+    return value == kSoundPlayOnce || value == kSoundUnchanged || value == kSoundLoop ||
+           value == kSoundStop;
+}
+
+void checkFrame(const HostView& host, const HandleCommand& command,
+                const std::array<int32_t, kEntries>& panel,
+                const std::array<int32_t, kEntries>& sound, bool patternEnabled,
+                bool vigilanceEnabled) {
+    for (int i = 0; i < kEntries; ++i) {
+        const bool written = panel[i] != kSentinel;
+        if (written && !isPanelOutput(i)) {
+            fail("panel entry written that the plug-in does not own", i, panel[i]);
+        }
+        const bool owned = i == 10 ? vigilanceEnabled : patternEnabled;
+        // A bar value can equal the sentinel, so only the lamps must be seen written.
+        if (isFlagPanel(i) && written != owned) {
+            fail(owned ? "panel entry of an enabled device not written"
+                       : "panel entry of a disabled device written",
+                 i, panel[i]);
+        }
+        if (written && isFlagPanel(i) && panel[i] != 0 && panel[i] != 1) {
+            fail("lamp neither 0 nor 1", i, panel[i]);
+        }
+    }
+    for (int i = 0; i < kEntries; ++i) {
+        const bool written = sound[i] != kSentinel;
+        if (written && !isSoundOutput(i)) {
+            fail("sound entry written that the plug-in does not own", i, sound[i]);
+        }
+        if (isSoundOutput(i) && written != (i == 3 ? vigilanceEnabled : patternEnabled)) {
+            fail("sound entry written against its device's setting", i, sound[i]);
+        }
+        if (written && !isSoundCommand(sound[i])) {
+            fail("sound command outside 1, 2, -1, -10000", i, sound[i]);
+        }
+    }
+    const int32_t belowEmergency = wrappingSum(host.emergencyNotch, -1);
+    if (command.brake != host.brakeNotch && command.brake != host.emergencyNotch &&
+        command.brake != belowEmergency) {
+        fail("brake command is no notch the driver or a device asked for", -1, command.brake);
+    }
+    if (command.power != 0 && command.power != host.powerNotch) {
+        fail("power command neither 0 nor the driver's notch", -1, command.power);
+    }
+    if (command.reverser != host.reverser) {
+        fail("reverser not passed through", -1, command.reverser);
+    }
+    if (command.constantSpeed != 0) {
+        fail("constant-speed command changed", -1, command.constantSpeed);
+    }
+}
+
+// Every record as at library load, every setting its default.
+void resetToLoad() {
+    restoreDefaultSettings();
+    trainState = TrainState{};
+    patternState = PatternState{};
+    ebState = EbState{};
+}
+
+void publishSetting(fuzz::CallReader& in) {
+    const std::size_t rows = sizeof kSettingKeys / sizeof kSettingKeys[0];
+    const SettingKey& row = kSettingKeys[in.byte() % rows];
+    switch (row.kind) {
+        case SettingKind::Integer:
+            (settings.*row.integer).publish(in.integer());
+            break;
+        case SettingKind::Real:
+            (settings.*row.real).publish(in.wideReal());
+            break;
+        case SettingKind::Text:
+            break;  // the version text is never loaded
+    }
+}
+
+void elapse(fuzz::CallReader& in, HostView& host) {
+    VehicleState state{};
+    state.speed = in.real();
+    state.time = in.time(host.time);
+    host.time = state.time;
+    std::array<int32_t, kEntries> panel;
+    std::array<int32_t, kEntries> sound;
+    panel.fill(kSentinel);
+    sound.fill(kSentinel);
+    const bool patternEnabled = settings.PEnabled != 0;
+    const bool vigilanceEnabled = settings.EBEnabled != 0;
+    const HandleCommand command = Elapse(state, panel.data(), sound.data());
+    checkFrame(host, command, panel, sound, patternEnabled, vigilanceEnabled);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    resetToLoad();
+    HostView host;
+    fuzz::CallReader in(data, size);
+    while (!in.atEnd()) {
+        switch (in.operation()) {
+            case fuzz::Operation::Load:
+                Load();
+                break;
+            case fuzz::Operation::Dispose:
+                Dispose();
+                break;
+            case fuzz::Operation::GetPluginVersion:
+                if (GetPluginVersion() != kPluginVersion) {
+                    fail("plug-in version changed", -1, GetPluginVersion());
+                }
+                break;
+            case fuzz::Operation::SetVehicleSpec: {
+                VehicleSpec spec{};
+                spec.brakeNotches = in.integer();
+                host.emergencyNotch = wrappingSum(spec.brakeNotches, 1);
+                SetVehicleSpec(spec);
+                break;
+            }
+            case fuzz::Operation::Initialize:
+                Initialize(in.integer());
+                break;
+            case fuzz::Operation::Elapse:
+                elapse(in, host);
+                break;
+            case fuzz::Operation::SetPower:
+                host.powerNotch = in.integer();
+                SetPower(host.powerNotch);
+                break;
+            case fuzz::Operation::SetBrake:
+                host.brakeNotch = in.integer();
+                SetBrake(host.brakeNotch);
+                break;
+            case fuzz::Operation::SetReverser:
+                host.reverser = in.integer();
+                SetReverser(host.reverser);
+                break;
+            case fuzz::Operation::KeyDown:
+                KeyDown(in.integer());
+                break;
+            case fuzz::Operation::KeyUp:
+                KeyUp(in.integer());
+                break;
+            case fuzz::Operation::HornBlow:
+                HornBlow(in.integer());
+                break;
+            case fuzz::Operation::DoorOpen:
+                DoorOpen();
+                break;
+            case fuzz::Operation::DoorClose:
+                DoorClose();
+                break;
+            case fuzz::Operation::SetSignal:
+                SetSignal(in.integer());
+                break;
+            case fuzz::Operation::SetBeaconData: {
+                BeaconData beacon{};
+                beacon.type = in.integer();
+                beacon.signal = in.integer();
+                beacon.distance = in.real();
+                beacon.optional = in.integer();
+                SetBeaconData(beacon);
+                break;
+            }
+            case fuzz::Operation::PublishSetting:
+                publishSetting(in);
+                break;
+            case fuzz::Operation::Count:
+                break;
+        }
+    }
+    return 0;
+}

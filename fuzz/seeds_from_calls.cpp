@@ -1,0 +1,145 @@
+// velkor-fuzz-seeds OUT_FOLDER SCRIPT...: turns call scripts into inputs of the entry-point
+// fuzz target, one file per script, named after it. The settings files a script names are
+// read the way the library reads them at load, and the resulting settings lead the input.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "call_bytes.h"
+#include "common/call_script.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+namespace fs = std::filesystem;
+using namespace velkor;
+
+namespace {
+
+void loadLines(const std::vector<std::string>& lines, const fs::path& scratch) {
+    {
+        std::ofstream file(scratch, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines) {
+            file << line << "\r\n";
+        }
+    }
+    loadSettingsFile(scratch.string());
+}
+
+void appendSettings(std::string& out) {
+    for (std::size_t row = 0; row < std::size(kSettingKeys); ++row) {
+        const SettingKey& key = kSettingKeys[row];
+        if (key.kind == SettingKind::Text) {
+            continue;
+        }
+        fuzz::appendOperation(out, fuzz::Operation::PublishSetting);
+        fuzz::appendByte(out, static_cast<uint8_t>(row));
+        if (key.kind == SettingKind::Integer) {
+            fuzz::appendInteger(out, settings.*key.integer);
+        } else {
+            fuzz::appendWideReal(out, settings.*key.real);
+        }
+    }
+}
+
+void appendCall(std::string& out, const script::Call& call) {
+    using fuzz::Operation;
+    using script::CallName;
+    switch (call.name) {
+        case CallName::Load:
+            fuzz::appendOperation(out, Operation::Load);
+            return;
+        case CallName::Dispose:
+            fuzz::appendOperation(out, Operation::Dispose);
+            return;
+        case CallName::GetPluginVersion:
+            fuzz::appendOperation(out, Operation::GetPluginVersion);
+            return;
+        case CallName::DoorOpen:
+            fuzz::appendOperation(out, Operation::DoorOpen);
+            return;
+        case CallName::DoorClose:
+            fuzz::appendOperation(out, Operation::DoorClose);
+            return;
+        case CallName::Elapse:
+            fuzz::appendOperation(out, Operation::Elapse);
+            fuzz::appendReal(out, call.real);
+            fuzz::appendInteger(out, call.number);
+            return;
+        case CallName::SetBeaconData:
+            fuzz::appendOperation(out, Operation::SetBeaconData);
+            fuzz::appendInteger(out, call.number);
+            fuzz::appendInteger(out, call.signal);
+            fuzz::appendReal(out, call.real);
+            fuzz::appendInteger(out, call.optional);
+            return;
+        case CallName::SetVehicleSpec:
+            fuzz::appendOperation(out, Operation::SetVehicleSpec);
+            break;
+        case CallName::Initialize:
+            fuzz::appendOperation(out, Operation::Initialize);
+            break;
+        case CallName::SetPower:
+            fuzz::appendOperation(out, Operation::SetPower);
+            break;
+        case CallName::SetBrake:
+            fuzz::appendOperation(out, Operation::SetBrake);
+            break;
+        case CallName::SetReverser:
+            fuzz::appendOperation(out, Operation::SetReverser);
+            break;
+        case CallName::KeyDown:
+            fuzz::appendOperation(out, Operation::KeyDown);
+            break;
+        case CallName::KeyUp:
+            fuzz::appendOperation(out, Operation::KeyUp);
+            break;
+        case CallName::HornBlow:
+            fuzz::appendOperation(out, Operation::HornBlow);
+            break;
+        case CallName::SetSignal:
+            fuzz::appendOperation(out, Operation::SetSignal);
+            break;
+    }
+    fuzz::appendInteger(out, call.number);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::cerr << "usage: velkor-fuzz-seeds OUT_FOLDER SCRIPT...\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const fs::path scratch = out / "settings.ini.scratch";
+    for (int i = 2; i < argc; ++i) {
+        std::ifstream file(argv[i], std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        const script::ParseResult parsed = script::parseCallScript(text);
+        if (!parsed.error.empty()) {
+            std::cerr << argv[i] << ": " << parsed.error << "\n";
+            return 2;
+        }
+        restoreDefaultSettings();
+        if (parsed.script.cwdIni) {
+            loadLines(*parsed.script.cwdIni, scratch);
+        }
+        if (parsed.script.moduleIni) {
+            loadLines(*parsed.script.moduleIni, scratch);
+        }
+        std::string input;
+        appendSettings(input);
+        for (const script::Call& call : parsed.script.calls) {
+            appendCall(input, call);
+        }
+        std::ofstream seed(out / fs::path(argv[i]).stem(), std::ios::binary | std::ios::trunc);
+        seed << input;
+    }
+    std::error_code ignored;
+    fs::remove(scratch, ignored);
+    return 0;
+}
