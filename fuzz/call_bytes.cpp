@@ -101,7 +101,11 @@ void CallReader::raw(void* value, std::size_t size) noexcept {
 }
 
 Operation CallReader::operation() noexcept {
-    return static_cast<Operation>(byte() % static_cast<uint8_t>(Operation::Count));
+    const int code = byte() % (kCallCount + 1);
+    if (code == kCallCount) {
+        return {true, script::CallName::Load};
+    }
+    return {false, static_cast<script::CallName>(code)};
 }
 
 int32_t CallReader::integer() noexcept {
@@ -160,8 +164,12 @@ void appendRaw(std::string& out, const void* value, std::size_t size) {
 
 }  // namespace
 
-void appendOperation(std::string& out, Operation operation) {
-    out.push_back(static_cast<char>(operation));
+void appendCall(std::string& out, script::CallName call) {
+    out.push_back(static_cast<char>(call));
+}
+
+void appendPublishSetting(std::string& out) {
+    out.push_back(static_cast<char>(kCallCount));
 }
 
 void appendInteger(std::string& out, int32_t value) {

@@ -8,28 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "common/call_script.h"
+
 namespace velkor::fuzz {
 
-enum class Operation : uint8_t {
-    Load,
-    Dispose,
-    GetPluginVersion,
-    SetVehicleSpec,
-    Initialize,
-    Elapse,
-    SetPower,
-    SetBrake,
-    SetReverser,
-    KeyDown,
-    KeyUp,
-    HornBlow,
-    DoorOpen,
-    DoorClose,
-    SetSignal,
-    SetBeaconData,
-    PublishSetting,  // a settings reload publishes one value between two calls
-    Count,
+// An operation is one of the host's calls, or a settings reload publishing one value
+// between two calls.
+struct Operation {
+    bool publishSetting;
+    script::CallName call;  // when not publishSetting
 };
+inline constexpr int kCallCount = static_cast<int>(script::CallName::SetBeaconData) + 1;
 
 // Marker bytes. Below kSmallLimit a marker is itself a small integer (marker - kSmallBias);
 // kRawMarker is followed by the value's own bytes, little-endian.
@@ -62,7 +51,8 @@ private:
 };
 
 // Writers of the same form, each argument in its raw form, for making seed inputs.
-void appendOperation(std::string& out, Operation operation);
+void appendCall(std::string& out, script::CallName call);
+void appendPublishSetting(std::string& out);
 void appendInteger(std::string& out, int32_t value);
 void appendReal(std::string& out, float value);
 void appendWideReal(std::string& out, double value);

@@ -147,62 +147,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     HostView host;
     fuzz::CallReader in(data, size);
     while (!in.atEnd()) {
-        switch (in.operation()) {
-            case fuzz::Operation::Load:
+        const fuzz::Operation operation = in.operation();
+        if (operation.publishSetting) {
+            publishSetting(in);
+            continue;
+        }
+        switch (operation.call) {
+            case script::CallName::Load:
                 Load();
                 break;
-            case fuzz::Operation::Dispose:
+            case script::CallName::Dispose:
                 Dispose();
                 break;
-            case fuzz::Operation::GetPluginVersion:
+            case script::CallName::GetPluginVersion:
                 if (GetPluginVersion() != kPluginVersion) {
                     fail("plug-in version changed", -1, GetPluginVersion());
                 }
                 break;
-            case fuzz::Operation::SetVehicleSpec: {
+            case script::CallName::SetVehicleSpec: {
                 VehicleSpec spec{};
                 spec.brakeNotches = in.integer();
                 host.emergencyNotch = wrappingSum(spec.brakeNotches, 1);
                 SetVehicleSpec(spec);
                 break;
             }
-            case fuzz::Operation::Initialize:
+            case script::CallName::Initialize:
                 Initialize(in.integer());
                 break;
-            case fuzz::Operation::Elapse:
+            case script::CallName::Elapse:
                 elapse(in, host);
                 break;
-            case fuzz::Operation::SetPower:
+            case script::CallName::SetPower:
                 host.powerNotch = in.integer();
                 SetPower(host.powerNotch);
                 break;
-            case fuzz::Operation::SetBrake:
+            case script::CallName::SetBrake:
                 host.brakeNotch = in.integer();
                 SetBrake(host.brakeNotch);
                 break;
-            case fuzz::Operation::SetReverser:
+            case script::CallName::SetReverser:
                 host.reverser = in.integer();
                 SetReverser(host.reverser);
                 break;
-            case fuzz::Operation::KeyDown:
+            case script::CallName::KeyDown:
                 KeyDown(in.integer());
                 break;
-            case fuzz::Operation::KeyUp:
+            case script::CallName::KeyUp:
                 KeyUp(in.integer());
                 break;
-            case fuzz::Operation::HornBlow:
+            case script::CallName::HornBlow:
                 HornBlow(in.integer());
                 break;
-            case fuzz::Operation::DoorOpen:
+            case script::CallName::DoorOpen:
                 DoorOpen();
                 break;
-            case fuzz::Operation::DoorClose:
+            case script::CallName::DoorClose:
                 DoorClose();
                 break;
-            case fuzz::Operation::SetSignal:
+            case script::CallName::SetSignal:
                 SetSignal(in.integer());
                 break;
-            case fuzz::Operation::SetBeaconData: {
+            case script::CallName::SetBeaconData: {
                 BeaconData beacon{};
                 beacon.type = in.integer();
                 beacon.signal = in.integer();
@@ -211,11 +216,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 SetBeaconData(beacon);
                 break;
             }
-            case fuzz::Operation::PublishSetting:
-                publishSetting(in);
-                break;
-            case fuzz::Operation::Count:
-                break;
         }
     }
     return 0;

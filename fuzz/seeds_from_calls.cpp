@@ -34,7 +34,7 @@ void appendSettings(std::string& out) {
         if (key.kind == SettingKind::Text) {
             continue;
         }
-        fuzz::appendOperation(out, fuzz::Operation::PublishSetting);
+        fuzz::appendPublishSetting(out);
         fuzz::appendByte(out, static_cast<uint8_t>(row));
         if (key.kind == SettingKind::Integer) {
             fuzz::appendInteger(out, settings.*key.integer);
@@ -45,65 +45,29 @@ void appendSettings(std::string& out) {
 }
 
 void appendCall(std::string& out, const script::Call& call) {
-    using fuzz::Operation;
     using script::CallName;
+    fuzz::appendCall(out, call.name);
     switch (call.name) {
         case CallName::Load:
-            fuzz::appendOperation(out, Operation::Load);
-            return;
         case CallName::Dispose:
-            fuzz::appendOperation(out, Operation::Dispose);
-            return;
         case CallName::GetPluginVersion:
-            fuzz::appendOperation(out, Operation::GetPluginVersion);
-            return;
         case CallName::DoorOpen:
-            fuzz::appendOperation(out, Operation::DoorOpen);
-            return;
         case CallName::DoorClose:
-            fuzz::appendOperation(out, Operation::DoorClose);
             return;
         case CallName::Elapse:
-            fuzz::appendOperation(out, Operation::Elapse);
             fuzz::appendReal(out, call.real);
             fuzz::appendInteger(out, call.number);
             return;
         case CallName::SetBeaconData:
-            fuzz::appendOperation(out, Operation::SetBeaconData);
             fuzz::appendInteger(out, call.number);
             fuzz::appendInteger(out, call.signal);
             fuzz::appendReal(out, call.real);
             fuzz::appendInteger(out, call.optional);
             return;
-        case CallName::SetVehicleSpec:
-            fuzz::appendOperation(out, Operation::SetVehicleSpec);
-            break;
-        case CallName::Initialize:
-            fuzz::appendOperation(out, Operation::Initialize);
-            break;
-        case CallName::SetPower:
-            fuzz::appendOperation(out, Operation::SetPower);
-            break;
-        case CallName::SetBrake:
-            fuzz::appendOperation(out, Operation::SetBrake);
-            break;
-        case CallName::SetReverser:
-            fuzz::appendOperation(out, Operation::SetReverser);
-            break;
-        case CallName::KeyDown:
-            fuzz::appendOperation(out, Operation::KeyDown);
-            break;
-        case CallName::KeyUp:
-            fuzz::appendOperation(out, Operation::KeyUp);
-            break;
-        case CallName::HornBlow:
-            fuzz::appendOperation(out, Operation::HornBlow);
-            break;
-        case CallName::SetSignal:
-            fuzz::appendOperation(out, Operation::SetSignal);
-            break;
+        default:
+            fuzz::appendInteger(out, call.number);
+            return;
     }
-    fuzz::appendInteger(out, call.number);
 }
 
 }  // namespace
