@@ -73,7 +73,7 @@ void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
 
 }  // namespace
 
-HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
+FrameStart startFrame(const VehicleState& state) noexcept {
     TrainState& train = trainState;
     const PatternState& p = patternState;
 
@@ -108,6 +108,12 @@ HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound
     // 6. Reverser.
     command.reverser = train.reverser;
     command.constantSpeed = 0;
+    return {command, frameDistance};
+}
+
+HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
+    const auto [command, frameDistance] = startFrame(state);
+    const PatternState& p = patternState;
 
     // 7. Pattern protection.
     const bool patternEnabled = settings.PEnabled != 0;

@@ -23,6 +23,14 @@ enum PatternPanel : int32_t {
 
 HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept;
 
+// The first part of a frame, which every frame runs: the host's time and speed taken in and
+// the handle command formed from the flags as they stand at the start of the frame.
+struct FrameStart {
+    HandleCommand command;
+    double frameDistance;  // m run since the previous frame, signed
+};
+FrameStart startFrame(const VehicleState& state) noexcept;
+
 // Initialize: speed 0, and the devices restarted where enabled.
 void restartDevices() noexcept;
 
