@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Instructions per Elapse, counted by callgrind while velkor-replay replays the fixed call
+# scripts of bench/callgrind/ against Velkor.so. The count is deterministic for a build,
+# so it can be compared between commits. Prints, for each script, the fewest, mean and
+# most instructions that one Elapse of its steady frames took (the frames after the ones
+# the script itself holds).
+#
+#   scripts/callgrind-elapse.sh [BUILD_DIR]     (default build/default, built if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/default}"
+frames=300
+frame_ms=16
+if [ ! -x "$build/velkor-replay" ] || [ ! -f "$build/Velkor.so" ]; then
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target Velkor velkor-replay >/dev/null
+    build=build/default
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+printf '%-20s %7s %6s %6s %6s\n' script frames fewest mean most
+for setup in bench/callgrind/*.calls; do
+    name="$(basename "$setup" .calls)"
+    speed="$(sed -n 's/^# frames at \([^ ]*\) km\/h$/\1/p' "$setup")"
+    lead="$(grep -c '^Elapse ' "$setup" || true)"
+    last="$(sed -n 's/^Elapse [^ ]* \([0-9]*\)$/\1/p' "$setup" | tail -1)"
+    script="$work/$name.calls"
+    cp "$setup" "$script"
+    awk -v n="$frames" -v t="${last:-0}" -v step="$frame_ms" -v v="$speed" \
+        'BEGIN { for (i = 1; i <= n; i++) print "Elapse " v " " t + i * step }' >>"$script"
+    mkdir "$work/$name"
+    valgrind --tool=callgrind --callgrind-out-file="$work/$name/out" --collect-atstart=no \
+        --toggle-collect=Elapse --dump-after=Elapse \
+        "$build/velkor-replay" "$build/Velkor.so" "$script" >/dev/null 2>"$work/$name.log"
+    # One dump per Elapse, numbered in call order; the steady frames follow the lead.
+    for ((i = lead + 1; i <= lead + frames; i++)); do
+        sed -n 's/^totals: //p' "$work/$name/out.$i"
+    done | awk -v name="$name" '
+        { n++; sum += $1; if (n == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
+        END { printf "%-20s %7d %6d %6.1f %6d\n", name, n, low, sum / n, high }'
+done
