@@ -78,7 +78,9 @@ void lap(const Scenario& scenario) {
     }
 }
 
-void elapseOnly(benchmark::State& bench, const Scenario& scenario) {
+// Runs the scenario's frames, each the handler calls of beforeElapse, then Elapse.
+template <typename Handlers>
+void runFrames(benchmark::State& bench, const Scenario& scenario, Handlers beforeElapse) {
     VehicleState state{};
     state.speed = scenario.speed;
     state.time = start(scenario);
@@ -89,25 +91,21 @@ void elapseOnly(benchmark::State& bench, const Scenario& scenario) {
         if (frame++ % kFramesPerLap == 0) {
             lap(scenario);
         }
+        beforeElapse();
         state.time += kFrameMs;
         benchmark::DoNotOptimize(Elapse(state, panel.data(), sound.data()));
         benchmark::ClobberMemory();
     }
 }
 
+void elapseOnly(benchmark::State& bench, const Scenario& scenario) {
+    runFrames(bench, scenario, [] {});
+}
+
 // The handlers a busy frame may see before its Elapse: every handle, a key, a signal and
 // a beacon.
 void wholeFrame(benchmark::State& bench, const Scenario& scenario) {
-    VehicleState state{};
-    state.speed = scenario.speed;
-    state.time = start(scenario);
-    std::array<int32_t, 256> panel{};
-    std::array<int32_t, 256> sound{};
-    int frame = 0;
-    for (auto _ : bench) {
-        if (frame++ % kFramesPerLap == 0) {
-            lap(scenario);
-        }
+    runFrames(bench, scenario, [] {
         SetPower(3);
         SetBrake(2);
         SetReverser(1);
@@ -115,10 +113,7 @@ void wholeFrame(benchmark::State& bench, const Scenario& scenario) {
         KeyUp(2);
         SetSignal(3);
         beacon(3120, 0.0f);
-        state.time += kFrameMs;
-        benchmark::DoNotOptimize(Elapse(state, panel.data(), sound.data()));
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 void baseline(benchmark::State& bench, const Scenario& scenario) {
