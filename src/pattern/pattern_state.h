@@ -14,15 +14,15 @@ inline constexpr int32_t kSoundStop = -10000;
 inline constexpr int32_t kSoundLoop = -1;
 
 struct PatternState {
-    bool active = false;          // protection switched on (panel 72)
-    bool serviceBrake = false;    // holds the highest service notch (panel 75)
-    bool emergencyBrake = false;  // holds the emergency notch (panel 76)
-    bool patternLimited = false;  // this frame's pattern came from a curve
-    bool postStopLimit = false;   // 15 km/h after an emergency stop short of a stop aspect
-    bool released = false;        // driver's release at a stop aspect (panel 79)
-    bool patternLamp = false;     // pattern target lamp (panel 73)
-    bool approachWarning = false; // close to the pattern (panel 74)
-    bool immediateActive = false; // an immediate zone was being counted (panel 80)
+    bool active = false;             // protection switched on (panel 72)
+    bool serviceBrake = false;       // holds the highest service notch (panel 75)
+    bool emergencyBrake = false;     // holds the emergency notch (panel 76)
+    bool patternLimited = false;     // this frame's pattern came from a curve
+    bool postStopLimit = false;      // 15 km/h after an emergency stop short of a stop aspect
+    bool released = false;           // driver's release at a stop aspect (panel 79)
+    bool patternLamp = false;        // pattern target lamp (panel 73)
+    bool approachWarning = false;    // close to the pattern (panel 74)
+    bool immediateActive = false;    // an immediate zone was being counted (panel 80)
     double immediateDistance = 0.0;  // m left of the immediate zone; 0 outside one
     bool ackPending = false;         // acknowledgement chime repeats until key 1
     int32_t chimeBase = 0;           // ms, start of the 500 ms chime cycle
@@ -41,13 +41,13 @@ struct PatternState {
     std::array<bool, 256> aspectStop{};      // the aspect means stop
 
     // Sound commands, each for the host sound index of its name. Only sound35 (the
-    // emergency bell) is held; the others are one-shots that rest at "unchanged".
+    // emergency bell) is held; the others are one-shots that rest at "unchanged". The
+    // one-shots lie side by side, so that resting them all takes a few wide stores.
     int32_t sound30 = kSoundUnchanged;  // pattern lamp on
     int32_t sound31 = kSoundUnchanged;  // approach warning on or off
     int32_t sound32 = kSoundUnchanged;  // pattern lamp off
     int32_t sound33 = kSoundUnchanged;  // service or emergency brake applied
     int32_t sound34 = kSoundUnchanged;  // service brake applied
-    int32_t sound35 = kSoundStop;       // emergency bell, looped while the brake holds
     int32_t sound36 = kSoundUnchanged;  // key 0 took effect
     int32_t sound37 = kSoundUnchanged;  // release switched
     int32_t sound38 = kSoundUnchanged;  // chime, first part
@@ -55,22 +55,25 @@ struct PatternState {
     int32_t sound41 = kSoundUnchanged;  // brake / warning alternation, first part
     int32_t sound42 = kSoundUnchanged;  // brake / warning alternation, second part
     int32_t sound43 = kSoundUnchanged;  // emergency brake released at standstill
+    int32_t sound35 = kSoundStop;       // emergency bell, looped while the brake holds
 };
 
 extern PatternState patternState;
 
-// The twelve one-shot commands, for code that resets them together.
-inline constexpr int32_t PatternState::* kOneShotSounds[] = {
-    &PatternState::sound30, &PatternState::sound31, &PatternState::sound32,
-    &PatternState::sound33, &PatternState::sound34, &PatternState::sound36,
-    &PatternState::sound37, &PatternState::sound38, &PatternState::sound39,
-    &PatternState::sound41, &PatternState::sound42, &PatternState::sound43,
-};
-
+// The twelve one-shot commands back to "unchanged".
 inline void restOneShotSounds(PatternState& state) noexcept {
-    for (auto field : kOneShotSounds) {
-        state.*field = kSoundUnchanged;
-    }
+    state.sound30 = kSoundUnchanged;
+    state.sound31 = kSoundUnchanged;
+    state.sound32 = kSoundUnchanged;
+    state.sound33 = kSoundUnchanged;
+    state.sound34 = kSoundUnchanged;
+    state.sound36 = kSoundUnchanged;
+    state.sound37 = kSoundUnchanged;
+    state.sound38 = kSoundUnchanged;
+    state.sound39 = kSoundUnchanged;
+    state.sound41 = kSoundUnchanged;
+    state.sound42 = kSoundUnchanged;
+    state.sound43 = kSoundUnchanged;
 }
 
 // Puts the protection into its reset state: off, no brake, no targets; the learned aspect
