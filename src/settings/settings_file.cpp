@@ -9,8 +9,13 @@ namespace velkor {
 
 namespace {
 
-// The file the last load tried; a save with no path of its own goes there.
-std::string lastIniPath;
+// The file the last load tried; a save with no path of its own goes there. Made on first
+// use: the library's own static initialisation in another file reads it, and the order
+// in which the files' static objects are made is not defined.
+std::string& lastIniPath() {
+    static std::string path;
+    return path;
+}
 
 #if defined(_WIN32)
 constexpr bool kBackslashSeparates = true;
@@ -37,8 +42,7 @@ std::string formatReal(double value) {
         return value < 0 ? "-inf" : "inf";
     }
     char text[400];  // the largest double in fixed notation with six decimals fits
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     return std::string(text, result.ptr);
 }
 
@@ -47,8 +51,7 @@ void transferIntKey(int32_t direction, const std::string& path, const char* sect
     if (direction == kTransferLoad) {
         setting.publish(platform::readProfileInt(section, key, setting, path.c_str()));
     } else {
-        platform::writeProfileString(section, key, formatInteger(setting).c_str(),
-                                     path.c_str());
+        platform::writeProfileString(section, key, formatInteger(setting).c_str(), path.c_str());
     }
 }
 
@@ -95,7 +98,7 @@ void transferSettings(const std::string& path, int32_t direction) {
 
 bool loadSettingsFile(const std::string& path) {
     const std::string& inUse = path.empty() ? std::string(kDefaultIniPath) : path;
-    lastIniPath = inUse;
+    lastIniPath() = inUse;
     if (!platform::fileExists(inUse.c_str())) {
         return false;
     }
@@ -104,7 +107,7 @@ bool loadSettingsFile(const std::string& path) {
 }
 
 void runLibraryLoadStep() {
-    lastIniPath.clear();
+    lastIniPath().clear();
     loadSettingsFile(std::string());
 }
 
@@ -114,7 +117,7 @@ void runModuleFileStep(const std::string& libraryPath) {
     }
     const std::string iniPath = settingsPathForLibrary(libraryPath, kBackslashSeparates);
     if (!loadSettingsFile(iniPath)) {
-        transferSettings(iniPath.empty() ? lastIniPath : iniPath, kTransferSave);
+        transferSettings(iniPath.empty() ? lastIniPath() : iniPath, kTransferSave);
     }
 }
 
