@@ -221,20 +221,24 @@ void evaluatePattern(double frameDistance) noexcept {
         p.patternSpeed = P;
     }
 
-    // 15. Approach warning.
+    // 15. Approach warning: close to the pattern, or too fast to brake down to a target
+    // within five seconds' run. None of the tests has a side effect, so the cheap ones
+    // come first and the braking distances are worked out only when they can decide.
     const int32_t k = p.aspectSpeed[g];
-    const double a = (v * 50.0) / 36.0;
     const double deceleration = settings.Pdecelerate;
-    const bool w1 = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration +
-                                static_cast<int32_t>(settings.Margin) >
-                            (p.stopDistance - 100.0) - a &&
-                    v > k && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal;
-    const bool w2 = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration >
-                            (p.restrictDistance - 100.0) - a &&
-                    v > static_cast<int32_t>(p.restrictSpeed - 5.0) &&
-                    p.restrictDistance != 0.0;
-    const bool w3 = v > P - 5.0;
-    if (w1 || w2 || w3) {
+    bool warn = v > P - 5.0;
+    if (!warn && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal && v > k) {
+        const double a = (v * 50.0) / 36.0;
+        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration +
+                   static_cast<int32_t>(settings.Margin) >
+               (p.stopDistance - 100.0) - a;
+    }
+    if (!warn && p.restrictDistance != 0.0 &&
+        v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
+        const double a = (v * 50.0) / 36.0;
+        warn = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration > (p.restrictDistance - 100.0) - a;
+    }
+    if (warn) {
         if (!p.approachWarning) {
             p.sound31 = kSoundPlayOnce;
         }
