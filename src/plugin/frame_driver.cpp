@@ -22,7 +22,12 @@ int32_t truncateToPanel(double value) noexcept {
     return static_cast<int32_t>(value);
 }
 
-int32_t barValue(double speed) noexcept {
+namespace {
+
+// The frame's hot path keeps its small helpers inline: a call costs as much as they do.
+#define VELKOR_INLINE inline __attribute__((always_inline))
+
+VELKOR_INLINE int32_t barValueOf(double speed) noexcept {
     const double fullGauge = settings.BarFullGauge;
     const int32_t fullNumber = settings.BarFullNumber;
     if (speed < fullGauge) {
@@ -30,6 +35,10 @@ int32_t barValue(double speed) noexcept {
     }
     return fullNumber;
 }
+
+}  // namespace
+
+int32_t barValue(double speed) noexcept { return barValueOf(speed); }
 
 void restartDevices() noexcept {
     trainState.speed = 0.0;
@@ -50,8 +59,8 @@ void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     panel[kPanelApproachWarning] = p.approachWarning ? 1 : 0;
     panel[kPanelServiceBrake] = p.serviceBrake ? 1 : 0;
     panel[kPanelEmergencyBrake] = p.emergencyBrake ? 1 : 0;
-    panel[kPanelSpeedBar] = p.active ? barValue(trainState.speed) : 0;
-    panel[kPanelPatternBar] = p.active ? barValue(p.patternSpeed) : settings.BarFullNumber;
+    panel[kPanelSpeedBar] = p.active ? barValueOf(trainState.speed) : 0;
+    panel[kPanelPatternBar] = p.active ? barValueOf(p.patternSpeed) : settings.BarFullNumber;
     panel[kPanelReleased] = p.released ? 1 : 0;
     panel[kPanelImmediateZone] = p.immediateActive ? 1 : 0;
     sound[30] = p.sound30;
@@ -73,7 +82,9 @@ void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
 
 }  // namespace
 
-FrameStart startFrame(const VehicleState& state) noexcept {
+namespace {
+
+VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
     TrainState& train = trainState;
     const PatternState& p = patternState;
 
@@ -111,8 +122,12 @@ FrameStart startFrame(const VehicleState& state) noexcept {
     return {command, frameDistance};
 }
 
+}  // namespace
+
+FrameStart startFrame(const VehicleState& state) noexcept { return startFrameInline(state); }
+
 HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
-    const auto [command, frameDistance] = startFrame(state);
+    const auto [command, frameDistance] = startFrameInline(state);
     const PatternState& p = patternState;
 
     // 7. Pattern protection.
