@@ -14,6 +14,10 @@
 #include <optional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/profile.h"
 #include "settings/settings.h"
 #include "support/plugin_fixture.h"
@@ -293,7 +297,14 @@ locale_t commaDecimalLocale(const TempFolder& folder) {
         return locale_t{};
     }
     ::setenv("LOCPATH", folder.path().c_str(), 1);
-    const locale_t compiled = ::newlocale(LC_NUMERIC_MASK, "comma", locale_t{});
+    locale_t compiled;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // The C library keeps the search path of such a locale for the rest of the process.
+        __lsan::ScopedDisabler keptForTheProcess;
+#endif
+        compiled = ::newlocale(LC_NUMERIC_MASK, "comma", locale_t{});
+    }
     ::unsetenv("LOCPATH");
     return compiled;
 }
