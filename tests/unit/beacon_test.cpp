@@ -135,6 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
                            t.targetSignal = 255;
                            t.stopDistance = 87.75;
                        }},
+        BeaconCase{.name = "StopTargetDistanceWidenedBeforeTheOffset",
+                   .optional = 1,
+                   .distance = 0.1f,
+                   .signal = 4,
+                   .change =
+                       [](TrackData& t) {
+                           t.targetSignal = 4;
+                           t.stopDistance = static_cast<double>(0.1f) + 100.0;
+                       }},
+        BeaconCase{
+            .name = "ImmediateZoneDistanceWidenedBeforeTheOffset",
+            .optional = 2,
+            .distance = 0.1f,
+            .change = [](TrackData& t) { t.immediateDistance = static_cast<double>(0.1f) + 5.0; }},
         BeaconCase{.name = "StopTargetOfSignal256", .optional = 1, .distance = 50, .signal = 256},
         BeaconCase{.name = "StopTargetOfSignalMinus1", .optional = 1, .distance = 50, .signal = -1},
         BeaconCase{.name = "StopTargetOfSignalMin", .optional = 1, .distance = 50, .signal = kMin},
@@ -352,6 +366,17 @@ INSTANTIATE_TEST_SUITE_P(Ways, PatternReset, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "SwitchOffBeacon" : "Initialize");
                          });
+
+TEST_F(Beacons, AfterInitializeTheTrainCountsAsStandingUntilTheNextFrame) {
+    startTrain();
+    elapse(20.0f, 1000);
+    Initialize(0);
+    beacon(1, 50.0f, 3);
+    EXPECT_EQ(patternState.stopDistance, 0.0);
+    elapse(20.0f, 1100);
+    beacon(1, 50.0f, 3);
+    EXPECT_EQ(patternState.stopDistance, 150.0);
+}
 
 TEST_F(Beacons, BeforeTheFirstResetAspect0IsNoStopAspect) {
     settings.PEnabled.publish(0);

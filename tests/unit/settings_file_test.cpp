@@ -113,6 +113,18 @@ TEST_F(SettingsFile, SettingsFileInAMissingFolderIsNeitherReadNorCreated) {
     EXPECT_EQ(settings.PMaxspeed, 120);
 }
 
+// Something is there, so it counts as the settings file: nothing can be read from it and
+// nothing is written in its place.
+TEST_F(SettingsFile, SettingsFileThatCannotBeReadChangesNothing) {
+    settings.Pdecelerate.publish(7.75);
+    fs::create_directory(moduleFile());
+    runModuleFileStep(library().string());
+    EXPECT_EQ(settings.PMaxspeed, 120);
+    EXPECT_EQ(settings.Pdecelerate, 7.75);
+    EXPECT_TRUE(fs::is_directory(moduleFile()));
+    EXPECT_TRUE(fs::is_empty(moduleFile()));
+}
+
 struct RealCase {
     const char* name;
     std::optional<std::string> text;  // the value text; none: no such key
