@@ -41,7 +41,7 @@ template <typename Function>
 bool lookUp(void* handle, const char* name, Function& function, std::string& error) {
     void* symbol = findSymbol(handle, name);
     if (symbol == nullptr) {
-        error = "the library does not export " + std::string(name);
+        error = "does not export " + std::string(name);
         return false;
     }
     function = reinterpret_cast<Function>(symbol);
@@ -72,14 +72,14 @@ bool PluginLibrary::open(const std::string& path) {
 #if defined(_WIN32)
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
     if (handle_ == nullptr) {
-        error_ = "cannot load " + path + ": " + lastErrorText();
+        error_ = "cannot be loaded: " + lastErrorText();
         return false;
     }
 #else
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        error_ = "cannot load " + path + ": " + (reason ? reason : "unknown reason");
+        error_ = std::string("cannot be loaded: ") + (reason ? reason : "unknown reason");
         return false;
     }
 #endif
