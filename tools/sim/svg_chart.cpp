@@ -31,6 +31,7 @@ constexpr Lane kLanes[] = {
     {kServiceBrake, "Service brake", "#e8590c"},
     {kEmergencyBrake, "Emergency brake", "#c92a2a"},
     {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
+    {kVigilanceTrip, "Vigilance trip", "#a61e4d"},
     {kDoorsOpen, "Doors open", "#2b8a3e"},
 };
 
@@ -43,8 +44,8 @@ struct Series {
 
 constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
 constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
-constexpr Series kStopCurve{"Stop curve", "#e03131", 1.4, "6 4"};
-constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.4, "6 4"};
+constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
+constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
 
 std::string number(double value) {
     char text[32];
@@ -91,6 +92,18 @@ double niceStep(double span, int wanted) {
         }
     }
     return 10.0 * power;
+}
+
+// A step of whole clock units (ms) that gives at most about the wanted number of ticks.
+double clockStep(double span, int wanted) {
+    static constexpr double kSeconds[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                          600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+    for (double seconds : kSeconds) {
+        if (span / (seconds * 1000.0) <= wanted) {
+            return seconds * 1000.0;
+        }
+    }
+    return 86400000.0;
 }
 
 class Chart {
@@ -160,9 +173,8 @@ void Chart::axes() {
         svg_ += "<text class=\"tick\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
                 number(py(y) + 4) + "\" text-anchor=\"end\">" + wholeNumber(y) + "</text>\n";
     }
-    const double xStep = axis_ == ChartAxis::Position
-                             ? niceStep(xMax_ - xMin_, 10)
-                             : std::max(1000.0, niceStep((xMax_ - xMin_) / 1000.0, 8) * 1000.0);
+    const double xStep =
+        axis_ == ChartAxis::Position ? niceStep(xMax_ - xMin_, 10) : clockStep(xMax_ - xMin_, 10);
     for (double x = std::ceil(xMin_ / xStep) * xStep; x <= xMax_ + 1e-9; x += xStep) {
         svg_ += "<line class=\"grid\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) + "\"/>\n";
@@ -350,9 +362,9 @@ std::string Chart::draw(const std::string& title) {
     legend();
     axes();
     lanes();
-    line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
-    line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
     line(kPermitted, [](const FrameSample& f) { return double(f.permitted); });
+    line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
+    line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
     line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
     marks();
     svg_ += "</svg>\n";
