@@ -15,6 +15,7 @@
 #include "sim/account.h"
 #include "sim/demo_scenario.h"
 #include "sim/output_file.h"
+#include "sim/plugin_host.h"
 #include "sim/scenario_reader.h"
 #include "sim/simulation.h"
 #include "sim/svg_chart.h"
@@ -27,18 +28,6 @@ namespace {
 
 constexpr int kBadInput = 2;
 constexpr int kOutputFailed = 1;
-
-std::string recordingText(const script::CallScript& recording) {
-    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
-    for (const std::string& line : *recording.moduleIni) {
-        text += "module-ini " + line + "\n";
-    }
-    for (const script::Call& call : recording.calls) {
-        text += script::formatCall(call);
-        text += '\n';
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -125,7 +114,7 @@ int main(int argc, char** argv) {
     }
     if (!recordPath.empty()) {
         std::string error;
-        report(writeOutputFile(recordPath, recordingText(recording), error), "recording",
+        report(writeOutputFile(recordPath, callScriptText(recording), error), "recording",
                recordPath, error);
     }
     return status;

@@ -45,6 +45,20 @@ std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values)
     return lines;
 }
 
+std::string callScriptText(const script::CallScript& recording) {
+    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
+    if (recording.moduleIni) {
+        for (const std::string& line : *recording.moduleIni) {
+            text += "module-ini " + line + "\n";
+        }
+    }
+    for (const script::Call& call : recording.calls) {
+        text += script::formatCall(call);
+        text += '\n';
+    }
+    return text;
+}
+
 PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording)
     : recording_(recording) {
     // The library's load-time state: every record as at load, the settings as the file
