@@ -99,6 +99,7 @@ public:
         return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
     }
 
+    const std::string& path() const { return path_; }
     const toml::node* find(std::string_view key) const { return table_.get(key); }
     bool has(std::string_view key) const { return find(key) != nullptr; }
 
@@ -460,13 +461,14 @@ private:
         std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
             return a.first.position < b.first.position;
         });
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            if (i > 0 && read[i].first.position == read[i - 1].first.position) {
-                reader_.fail(read[i].second, "route.signal",
-                             read[i].first.name + " stands at the same position as " +
-                                 read[i - 1].first.name);
+        for (auto& [signal, where] : read) {
+            if (!scenario_.signals.empty() &&
+                signal.position == scenario_.signals.back().position) {
+                reader_.fail(where, "route.signal",
+                             signal.name + " stands at the same position as " +
+                                 scenario_.signals.back().name);
             }
-            scenario_.signals.push_back(std::move(read[i].first));
+            scenario_.signals.push_back(std::move(signal));
         }
         if (!scenario_.signals.empty() &&
             scenario_.signals.front().position > scenario_.train.startPosition) {
@@ -609,7 +611,7 @@ private:
             any = any || f.has(field);
         }
         if (!any) {
-            reader_.fail(f.node().source(), f.keyPath("power"),
+            reader_.fail(f.node().source(), f.path(),
                          "the action does nothing: give reverser, power, brake, key, horn, "
                          "doors, keeper or braking");
         }
