@@ -276,17 +276,22 @@ void Chart::lanes() {
 }
 
 void Chart::marks() {
+    double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
     for (const Passage& signal : record_.signals) {
         const double x = axis_ == ChartAxis::Position ? signal.position : signal.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
-                "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) + "\"/>\n";
+                "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
+                "\"><title>signal " + escaped(signal.label) +
+                " (name and aspect as the train passed)</title></line>\n";
+        if (px(x) < labelsEnd) {
+            continue;
+        }
         svg_ += "<text class=\"signaltext\" x=\"" + number(px(x) + 4) + "\" y=\"" +
-                number(kPlotTop + 14) + "\"><title>signal " + escaped(signal.label) +
-                " (name and aspect as the train passed)</title>" + escaped(signal.label) +
-                "</text>\n";
+                number(kPlotTop + 14) + "\">" + escaped(signal.label) + "</text>\n";
+        labelsEnd = px(x) + 12 + 7.5 * static_cast<double>(signal.label.size());
     }
     for (const Passage& beacon : record_.beacons) {
         const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
