@@ -16,13 +16,21 @@ namespace {
 using testing::examplePath;
 using testing::readExample;
 
+// An example and what it shows: the stop signal that a careless approach stops short of,
+// or whether a long run without driver action trips the vigilance device.
 struct Outcome {
     const char* file;
-    const char* careless;  // the stop signal that a careless approach stops short of
-    bool vigilanceTrip;    // a run without driver action trips the vigilance device
-    bool doorInterlock;    // power notched with the doors open
-    bool quiet;            // no warning and no brake from the protection
+    const char* signal = nullptr;
+    bool trips = false;
 };
+
+std::string testName(const char* file) {
+    std::string name;
+    for (const char* c = file; *c != '.'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
 
 // The first frame that has the flag, if any.
 std::optional<FrameSample> firstWith(const RunRecord& record, SampleFlag flag) {
@@ -44,10 +52,11 @@ const Signal& signalNamed(const Scenario& scenario, const std::string& name) {
     return scenario.signals.front();
 }
 
-class Example : public ::testing::TestWithParam<Outcome> {
+// Runs an example, recording the host's calls.
+class ExampleRun {
 protected:
-    void SetUp() override {
-        scenario_ = readExample(GetParam().file);
+    void run(const char* file) {
+        scenario_ = readExample(file);
         RunOptions options;
         options.recording = &recording_;
         record_ = runScenario(scenario_, options);
@@ -59,11 +68,13 @@ protected:
     RunRecord record_;
 };
 
-TEST_P(Example, CarelessApproachStopsShortOfTheStopSignal) {
-    if (GetParam().careless == nullptr) {
-        GTEST_SKIP() << "no careless approach in this example";
-    }
-    const Signal& signal = signalNamed(scenario_, GetParam().careless);
+class CarelessApproach : public ExampleRun, public ::testing::TestWithParam<Outcome> {
+protected:
+    void SetUp() override { run(GetParam().file); }
+};
+
+TEST_P(CarelessApproach, WarnsThenBrakesAndStopsShortOfTheStopSignal) {
+    const Signal& signal = signalNamed(scenario_, GetParam().signal);
     ASSERT_EQ(signal.aspect, 0);
     // While the signal shows stop the train stays short of it; it stands close before it.
     const int32_t clears = signal.changes.empty() ? INT32_MAX : signal.changes.front().trigger.time;
@@ -98,9 +109,14 @@ bool isDriverActivity(const script::Call& call) {
            (call.name == CallName::KeyDown && call.number == 2);
 }
 
-TEST_P(Example, VigilanceTripsSixtyFiveSecondsAfterTheLastDriverAction) {
+class Vigilance : public ExampleRun, public ::testing::TestWithParam<Outcome> {
+protected:
+    void SetUp() override { run(GetParam().file); }
+};
+
+TEST_P(Vigilance, TripsSixtyFiveSecondsAfterTheLastDriverAction) {
     const auto trip = firstWith(record_, kVigilanceTrip);
-    if (!GetParam().vigilanceTrip) {
+    if (!GetParam().trips) {
         EXPECT_FALSE(trip);
         return;
     }
@@ -138,34 +154,38 @@ TEST_P(Example, VigilanceTripsSixtyFiveSecondsAfterTheLastDriverAction) {
     EXPECT_EQ(after->commandPower, 0);
 }
 
-TEST_P(Example, DoorInterlockHoldsPowerAtZeroWhileTheDoorsAreOpen) {
+class DoorInterlock : public ExampleRun, public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { run(GetParam()); }
+};
+
+TEST_P(DoorInterlock, HoldsPowerAtZeroWhileTheDoorsAreOpen) {
     int notchedWithDoorsOpen = 0;
     for (const FrameSample& sample : record_.samples) {
-        if (sample.has(kDoorsOpen) && GetParam().doorInterlock) {
+        if (sample.has(kDoorsOpen)) {
             ASSERT_EQ(sample.commandPower, 0) << "at " << sample.time;
             notchedWithDoorsOpen += sample.driverPower > 0 ? 1 : 0;
         }
     }
-    if (GetParam().doorInterlock) {
-        EXPECT_GT(notchedWithDoorsOpen, 0);
-        // Once the doors have closed the notch passes.
-        const auto closed =
-            std::find_if(record_.samples.begin(), record_.samples.end(), [](const FrameSample& s) {
-                return !s.has(kDoorsOpen) && s.driverPower > 0 && s.commandPower == s.driverPower;
-            });
-        EXPECT_NE(closed, record_.samples.end());
-    }
+    EXPECT_GT(notchedWithDoorsOpen, 0);
+    // Once the doors have closed the notch passes.
+    EXPECT_TRUE(
+        std::any_of(record_.samples.begin(), record_.samples.end(), [](const FrameSample& s) {
+            return !s.has(kDoorsOpen) && s.driverPower > 0 && s.commandPower == s.driverPower;
+        }));
 }
 
-TEST_P(Example, QuietRunHasNoWarningAndNoBrake) {
-    if (!GetParam().quiet) {
-        GTEST_SKIP() << "this example draws the protection";
-    }
+class SpeedRestriction : public ExampleRun, public ::testing::Test {
+protected:
+    void SetUp() override { run("speed-restriction.toml"); }
+};
+
+TEST_F(SpeedRestriction, IsKeptWithoutWarningOrBrake) {
     EXPECT_GT(record_.samples.back().position, scenario_.beacons.back().position);
     EXPECT_FALSE(firstWith(record_, kApproachWarning));
     EXPECT_FALSE(firstWith(record_, kServiceBrake));
     EXPECT_FALSE(firstWith(record_, kEmergencyBrake));
-    // The restriction was in force, and the train kept below it.
+    // The restriction was in force, and the train kept below the pattern all the time.
     EXPECT_TRUE(firstWith(record_, kPatternLamp));
     for (const FrameSample& sample : record_.samples) {
         if (!std::isnan(sample.permitted)) {
@@ -174,19 +194,21 @@ TEST_P(Example, QuietRunHasNoWarningAndNoBrake) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, Example,
-    ::testing::Values(Outcome{"demo.toml", "S2", true, true, false},
-                      Outcome{"careless-approach.toml", "B", false, false, false},
-                      Outcome{"speed-restriction.toml", nullptr, false, false, true},
-                      Outcome{"vigilance-and-doors.toml", nullptr, true, true, false}),
-    [](const ::testing::TestParamInfo<Outcome>& info) {
-        std::string name;
-        for (const char* c = info.param.file; *c != '.'; ++c) {
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Examples, CarelessApproach,
+                         ::testing::Values(Outcome{"demo.toml", "S2"},
+                                           Outcome{"careless-approach.toml", "B"}),
+                         [](const auto& info) { return testName(info.param.file); });
+
+INSTANTIATE_TEST_SUITE_P(Examples, Vigilance,
+                         ::testing::Values(Outcome{"demo.toml", nullptr, true},
+                                           Outcome{"vigilance-and-doors.toml", nullptr, true},
+                                           Outcome{"careless-approach.toml", nullptr, false},
+                                           Outcome{"speed-restriction.toml", nullptr, false}),
+                         [](const auto& info) { return testName(info.param.file); });
+
+INSTANTIATE_TEST_SUITE_P(Examples, DoorInterlock,
+                         ::testing::Values("demo.toml", "vigilance-and-doors.toml"),
+                         [](const auto& info) { return testName(info.param); });
 
 TEST(Demo, BuiltInDemoIsTheExampleFile) {
     std::ifstream file(examplePath("demo.toml"), std::ios::binary);
