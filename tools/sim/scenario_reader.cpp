@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "sim/account.h"
 
 namespace velkor::sim {
 
@@ -276,13 +278,6 @@ int32_t millisecondsOfDay(const toml::time& time) {
            static_cast<int32_t>(time.nanosecond / 1000000);
 }
 
-std::string clockText(int32_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60,
-                  ms / 1000 % 60);
-    return text;
-}
-
 class ScenarioBuilder {
 public:
     ScenarioBuilder(const Reader& reader, Scenario& scenario)
@@ -379,8 +374,8 @@ private:
             f.fail(key, "must be a time of day (08:05:30) or seconds after the start");
         }
         if (time < scenario_.train.startTime) {
-            f.fail(key, clockText(time) + " is before the start at " +
-                            clockText(scenario_.train.startTime));
+            f.fail(key, clockText(time, false) + " is before the start at " +
+                            clockText(scenario_.train.startTime, false));
         }
         return time;
     }
