@@ -9,13 +9,10 @@ namespace velkor {
 
 namespace {
 
-// The file the last load tried; a save with no path of its own goes there. Made on first
-// use: the library's own static initialisation in another file reads it, and the order
-// in which the files' static objects are made is not defined.
-std::string& lastIniPath() {
-    static std::string path;
-    return path;
-}
+// The file the last load tried; a save with no path of its own goes there. Ready before
+// any static constructor runs: the library-load step runs in one, in whatever order the
+// platform runs them.
+constinit std::string lastIniPath;
 
 #if defined(_WIN32)
 constexpr bool kBackslashSeparates = true;
@@ -42,7 +39,8 @@ std::string formatReal(double value) {
         return value < 0 ? "-inf" : "inf";
     }
     char text[400];  // the largest double in fixed notation with six decimals fits
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     return std::string(text, result.ptr);
 }
 
@@ -51,7 +49,8 @@ void transferIntKey(int32_t direction, const std::string& path, const char* sect
     if (direction == kTransferLoad) {
         setting.publish(platform::readProfileInt(section, key, setting, path.c_str()));
     } else {
-        platform::writeProfileString(section, key, formatInteger(setting).c_str(), path.c_str());
+        platform::writeProfileString(section, key, formatInteger(setting).c_str(),
+                                     path.c_str());
     }
 }
 
@@ -98,7 +97,7 @@ void transferSettings(const std::string& path, int32_t direction) {
 
 bool loadSettingsFile(const std::string& path) {
     const std::string& inUse = path.empty() ? std::string(kDefaultIniPath) : path;
-    lastIniPath() = inUse;
+    lastIniPath = inUse;
     if (!platform::fileExists(inUse.c_str())) {
         return false;
     }
@@ -107,7 +106,7 @@ bool loadSettingsFile(const std::string& path) {
 }
 
 void runLibraryLoadStep() {
-    lastIniPath().clear();
+    lastIniPath.clear();
     loadSettingsFile(std::string());
 }
 
@@ -117,7 +116,7 @@ void runModuleFileStep(const std::string& libraryPath) {
     }
     const std::string iniPath = settingsPathForLibrary(libraryPath, kBackslashSeparates);
     if (!loadSettingsFile(iniPath)) {
-        transferSettings(iniPath.empty() ? lastIniPath() : iniPath, kTransferSave);
+        transferSettings(iniPath.empty() ? lastIniPath : iniPath, kTransferSave);
     }
 }
 
