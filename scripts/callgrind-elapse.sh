@@ -5,17 +5,17 @@
 # most instructions that one Elapse of its steady frames took (the frames after the ones
 # the script itself holds).
 #
-#   scripts/callgrind-elapse.sh [BUILD_DIR]     (default build/default, built if missing)
+#   scripts/callgrind-elapse.sh [BUILD_DIR]     (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
 frames=300
 frame_ms=16
-if [ ! -x "$build/velkor-replay" ] || [ ! -f "$build/Velkor.so" ]; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake --preset default >/dev/null
-    cmake --build --preset default --target Velkor velkor-replay >/dev/null
     build=build/default
 fi
+cmake --build "$build" --target Velkor velkor-replay >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The benchmarks built and run once, so they cannot rot (no timing is judged), and the
-# instructions per Elapse under callgrind printed for the record.
+# The benchmarks built and each run once, so they cannot rot (no timing is judged), and
+# the instructions per Elapse under callgrind printed for the record.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-build/bench/velkor-bench-frame --benchmark_min_time=0.01
+for benchmark in build/bench/velkor-bench-frame build/bench/velkor_sim_benchmark; do
+    if [ -x "$benchmark" ]; then
+        "$benchmark" --benchmark_min_time=0.01
+    fi
+done
 bash scripts/callgrind-elapse.sh
