@@ -9,10 +9,14 @@ namespace velkor {
 
 namespace {
 
-// The file the last load tried; a save with no path of its own goes there. Ready before
-// any static constructor runs: the library-load step runs in one, in whatever order the
-// platform runs them.
-constinit std::string lastIniPath;
+// The file the last load tried; a save with no path of its own goes there. Made on first
+// use, so it is ready whenever the library-load step's static constructor runs, in
+// whatever order the platform runs them (clang cannot constant-initialise a std::string
+// of GCC's library, so constinit is no way for every build).
+std::string& lastIniPath() {
+    static std::string path;
+    return path;
+}
 
 #if defined(_WIN32)
 constexpr bool kBackslashSeparates = true;
@@ -97,7 +101,7 @@ void transferSettings(const std::string& path, int32_t direction) {
 
 bool loadSettingsFile(const std::string& path) {
     const std::string& inUse = path.empty() ? std::string(kDefaultIniPath) : path;
-    lastIniPath = inUse;
+    lastIniPath() = inUse;
     if (!platform::fileExists(inUse.c_str())) {
         return false;
     }
@@ -106,7 +110,7 @@ bool loadSettingsFile(const std::string& path) {
 }
 
 void runLibraryLoadStep() {
-    lastIniPath.clear();
+    lastIniPath().clear();
     loadSettingsFile(std::string());
 }
 
@@ -116,7 +120,7 @@ void runModuleFileStep(const std::string& libraryPath) {
     }
     const std::string iniPath = settingsPathForLibrary(libraryPath, kBackslashSeparates);
     if (!loadSettingsFile(iniPath)) {
-        transferSettings(iniPath.empty() ? lastIniPath : iniPath, kTransferSave);
+        transferSettings(iniPath.empty() ? lastIniPath() : iniPath, kTransferSave);
     }
 }
 
