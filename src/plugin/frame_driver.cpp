@@ -1,6 +1,8 @@
 #include "plugin/frame_driver.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
@@ -8,6 +10,18 @@
 #include "vigilance/eb_device.h"
 
 namespace velkor {
+
+static_assert(offsetof(PatternState, sound34) - offsetof(PatternState, sound30) ==
+                  4 * sizeof(int32_t) &&
+              offsetof(PatternState, sound39) - offsetof(PatternState, sound36) ==
+                  3 * sizeof(int32_t) &&
+              offsetof(PatternState, sound43) - offsetof(PatternState, sound41) ==
+                  2 * sizeof(int32_t) &&
+              offsetof(PatternState, sound36) - offsetof(PatternState, sound34) ==
+                  sizeof(int32_t) &&
+              offsetof(PatternState, sound41) - offsetof(PatternState, sound39) ==
+                  sizeof(int32_t),
+              "the pattern sound fields lie in the order of the host's sound indices");
 
 int32_t truncateToPanel(double value) noexcept {
     if (std::isnan(value)) {
@@ -63,19 +77,12 @@ void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     panel[kPanelPatternBar] = p.active ? barValueOf(p.patternSpeed) : settings.BarFullNumber;
     panel[kPanelReleased] = p.released ? 1 : 0;
     panel[kPanelImmediateZone] = p.immediateActive ? 1 : 0;
-    sound[30] = p.sound30;
-    sound[31] = p.sound31;
-    sound[32] = p.sound32;
-    sound[33] = p.sound33;
-    sound[34] = p.sound34;
+    // The sound fields lie in the order of the host's indices, so each run of indices is
+    // one copy: 30..34, 35, 36..39 and 41..43 (40 is not ours).
+    std::memcpy(&sound[30], &p.sound30, 5 * sizeof(int32_t));
     sound[35] = p.sound35;
-    sound[36] = p.sound36;
-    sound[37] = p.sound37;
-    sound[38] = p.sound38;
-    sound[39] = p.sound39;
-    sound[41] = p.sound41;
-    sound[42] = p.sound42;
-    sound[43] = p.sound43;
+    std::memcpy(&sound[36], &p.sound36, 4 * sizeof(int32_t));
+    std::memcpy(&sound[41], &p.sound41, 3 * sizeof(int32_t));
     // A one-shot reaches the host once, also while the evaluation does not run.
     restOneShotSounds(p);
 }
