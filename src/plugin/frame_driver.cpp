@@ -45,28 +45,13 @@ namespace {
 
 void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     PatternState& p = patternState;
-    panel[kPanelActive] = p.active ? 1 : 0;
-    panel[kPanelPatternLamp] = p.patternLamp ? 1 : 0;
-    panel[kPanelApproachWarning] = p.approachWarning ? 1 : 0;
-    panel[kPanelServiceBrake] = p.serviceBrake ? 1 : 0;
-    panel[kPanelEmergencyBrake] = p.emergencyBrake ? 1 : 0;
-    panel[kPanelSpeedBar] = p.active ? barValue(trainState.speed) : 0;
-    panel[kPanelPatternBar] = p.active ? barValue(p.patternSpeed) : settings.BarFullNumber;
-    panel[kPanelReleased] = p.released ? 1 : 0;
-    panel[kPanelImmediateZone] = p.immediateActive ? 1 : 0;
-    sound[30] = p.sound30;
-    sound[31] = p.sound31;
-    sound[32] = p.sound32;
-    sound[33] = p.sound33;
-    sound[34] = p.sound34;
-    sound[35] = p.sound35;
-    sound[36] = p.sound36;
-    sound[37] = p.sound37;
-    sound[38] = p.sound38;
-    sound[39] = p.sound39;
-    sound[41] = p.sound41;
-    sound[42] = p.sound42;
-    sound[43] = p.sound43;
+    const auto bars = [&p](OutputValue bar) noexcept {
+        if (bar == OutputValue::SpeedBar) {
+            return p.active ? barValue(trainState.speed) : 0;
+        }
+        return p.active ? barValue(p.patternSpeed) : static_cast<int32_t>(settings.BarFullNumber);
+    };
+    writeOutputs<kPatternOutputs>(p, panel, sound, bars);
     // A one-shot reaches the host once, also while the evaluation does not run.
     restOneShotSounds(p);
 }
