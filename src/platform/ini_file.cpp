@@ -63,7 +63,8 @@ bool readLine(std::FILE* file, Line& line) noexcept {
 // Where a write goes in the present file.
 struct WritePlan {
     bool keyFound = false;
-    long keyLineStart = 0;  // the key's line, to be replaced
+    char keyName[kLineBufferSize] = {};  // as the file spells it, kept when replaced
+    long keyLineStart = 0;               // the key's line, to be replaced
     long keyLineEnd = 0;
     bool sectionFound = false;
     long sectionEnd = 0;          // after the section's last non-blank line
@@ -98,6 +99,8 @@ WritePlan planWrite(std::FILE* file, const char* section, const char* key) noexc
             if (!plan.keyFound && parsed.kind == LineKind::Entry &&
                 sameName(parsed.name, parsed.nameLength, key)) {
                 plan.keyFound = true;
+                std::memcpy(plan.keyName, parsed.name, parsed.nameLength);
+                plan.keyName[parsed.nameLength] = '\0';
                 plan.keyLineStart = start;
                 plan.keyLineEnd = offset;
             }
@@ -150,7 +153,7 @@ bool writeEntry(int fd, const char* key, const char* value) noexcept {
 bool writeReplacement(std::FILE* old, const WritePlan& plan, int fd, const char* section,
                       const char* key, const char* value) noexcept {
     if (plan.keyFound) {
-        return copyRange(old, fd, 0, plan.keyLineStart) && writeEntry(fd, key, value) &&
+        return copyRange(old, fd, 0, plan.keyLineStart) && writeEntry(fd, plan.keyName, value) &&
                copyRange(old, fd, plan.keyLineEnd, plan.fileSize);
     }
     if (plan.sectionFound) {

@@ -114,8 +114,8 @@ VELKOR_EXPORT void VELKOR_CALL HornBlow(int32_t horn);
 VELKOR_EXPORT void VELKOR_CALL DoorOpen();
 // Between frames, when all doors are closed.
 VELKOR_EXPORT void VELKOR_CALL DoorClose();
-// Between frames, when the aspect of the signal ahead changes. Aspects outside 0..255 are
-// ignored.
+// Between frames, when the aspect the host reports for the section the train is in (the
+// signal it last passed) changes. Aspects outside 0..255 are ignored.
 VELKOR_EXPORT void VELKOR_CALL SetSignal(int32_t aspect);
 // Between frames, when the train passes a beacon.
 VELKOR_EXPORT void VELKOR_CALL SetBeaconData(BeaconData beacon);

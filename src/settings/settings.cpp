@@ -2,7 +2,8 @@
 
 namespace velkor {
 
-Settings settings;
+// Holds its defaults before any static constructor runs, the library-load step's included.
+constinit Settings settings;
 
 void restoreDefaultSettings() noexcept {
     const Settings defaults;

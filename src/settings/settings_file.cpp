@@ -9,8 +9,10 @@ namespace velkor {
 
 namespace {
 
-// The file the last load tried; a save with no path of its own goes there.
-std::string lastIniPath;
+// The file the last load tried; a save with no path of its own goes there. Ready before
+// any static constructor runs: the library-load step runs in one, in whatever order the
+// platform runs them.
+constinit std::string lastIniPath;
 
 #if defined(_WIN32)
 constexpr bool kBackslashSeparates = true;

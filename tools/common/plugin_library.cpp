@@ -33,6 +33,16 @@ std::string lastErrorText() {
 void* findSymbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
+
+// The path in the ANSI code page, as LoadLibraryA reads it, made wide so that a path of
+// more than MAX_PATH characters loads too.
+std::wstring widePath(const std::string& path) {
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
 #else
 void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 #endif
@@ -41,7 +51,7 @@ template <typename Function>
 bool lookUp(void* handle, const char* name, Function& function, std::string& error) {
     void* symbol = findSymbol(handle, name);
     if (symbol == nullptr) {
-        error = "the library does not export " + std::string(name);
+        error = "does not export " + std::string(name);
         return false;
     }
     function = reinterpret_cast<Function>(symbol);
@@ -70,16 +80,16 @@ PluginLibrary::~PluginLibrary() {
 
 bool PluginLibrary::open(const std::string& path) {
 #if defined(_WIN32)
-    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    handle_ = reinterpret_cast<void*>(LoadLibraryW(widePath(path).c_str()));
     if (handle_ == nullptr) {
-        error_ = "cannot load " + path + ": " + lastErrorText();
+        error_ = "cannot be loaded: " + lastErrorText();
         return false;
     }
 #else
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        error_ = "cannot load " + path + ": " + (reason ? reason : "unknown reason");
+        error_ = std::string("cannot be loaded: ") + (reason ? reason : "unknown reason");
         return false;
     }
 #endif

@@ -35,7 +35,8 @@ public:
     ~PluginLibrary();
 
     // Loads the library and looks up every entry point. On failure returns false and
-    // error() says why: the loader's own reason, or the entry point that is missing.
+    // error() says why, to follow the library's name: "cannot be loaded: " and the
+    // loader's own reason, or "does not export " and the missing entry point.
     bool open(const std::string& path);
     const EntryPoints& entryPoints() const { return entryPoints_; }
     const std::string& error() const { return error_; }

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     {
         host::PluginLibrary plugin;
         if (!plugin.open(library.string())) {
-            return fail(plugin.error());
+            return fail(pluginPath.string() + " " + plugin.error());
         }
         transcript = script::replayCalls(plugin.entryPoints(), parsed.script);
     }

@@ -1,0 +1,4 @@
+# 32-bit Windows, for hosts that load 32-bit plug-ins.
+set(VELKOR_MINGW_TRIPLET i686-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

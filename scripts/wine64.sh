@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a 64-bit Windows program under Wine, headless and quiet, in a Wine prefix of its own:
+#
+#   scripts/wine64.sh PREFIX PROGRAM [ARGUMENT...]
+#   scripts/wine64.sh PREFIX --init       creates the prefix unless it is there already
+#
+# Wine creates a missing prefix on first use, which takes a while; a test run does it once
+# with --init before it starts any program (see tests/windows). The 64-bit loader is taken from the wine64 package itself: it may not
+# be on the PATH, and where 32-bit Wine is installed too, "wine" may pick a loader that this
+# kernel cannot start.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 PREFIX PROGRAM [ARGUMENT...] | $0 PREFIX --init" >&2
+    exit 2
+fi
+prefix="$1"
+shift
+
+# The package's own program of that name, else the one on the PATH.
+wineProgram() {
+    local found
+    found="$(dpkg -L wine64 2>/dev/null | grep -m1 "/$1\$" || true)"
+    if [ -z "$found" ] || [ ! -x "$found" ]; then
+        found="$(command -v "$1" || true)"
+    fi
+    if [ -z "$found" ]; then
+        echo "$0: $1 is missing (Debian package wine64)" >&2
+        exit 127
+    fi
+    echo "$found"
+}
+loader="$(wineProgram wine64)"
+
+mkdir -p "$prefix"
+export WINEPREFIX
+WINEPREFIX="$(cd "$prefix" && pwd)"
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts when the prefix is created.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export HOME="${HOME:-$WINEPREFIX}"
+# Console programs need no display; without one Wine opens no window either.
+unset DISPLAY WAYLAND_DISPLAY
+
+if [ "$1" = --init ]; then
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        "$loader" wineboot --init
+        # The prefix is complete once the server has written it out and stopped.
+        "$(wineProgram wineserver64)" -w
+    fi
+    test -f "$WINEPREFIX/system.reg"
+    exit
+fi
+exec "$loader" "$@"

@@ -1,0 +1,189 @@
+// Scenario files: what a good file gives, and the message each kind of bad file gets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "sim/scenario_reader.h"
+
+namespace velkor::sim {
+namespace {
+
+// The smallest scenario the reader takes: a train with two power and three service brake
+// notches, and an end.
+constexpr const char* kTrain =
+    "[train]\n"
+    "power_acceleration = [1.0, 2.0]\n"
+    "full_acceleration_up_to = 40\n"
+    "brake_deceleration = [1.0, 2.0, 3.0]\n"
+    "emergency_deceleration = 4.0\n"
+    "start_time = 08:00:00\n";
+constexpr const char* kRun = "[run]\nuntil_position = 1000\n";
+
+ReadResult read(const std::string& text) {
+    return readScenarioText(text, "t.toml");
+}
+
+TEST(ScenarioReader, SettingsNotGivenKeepThePluginDefaults) {
+    const ReadResult result = read(std::string(kTrain) + kRun + "[settings]\nMargin = 25\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const Settings defaults;
+    const auto& values = result.scenario->settings;
+    std::size_t index = 0;
+    for (const SettingKey& row : kSettingKeys) {
+        if (row.kind == SettingKind::Text) {
+            continue;
+        }
+        ASSERT_LT(index, values.size());
+        const SettingValue& value = values[index++];
+        EXPECT_STREQ(value.key, row.key);
+        if (std::string(row.key) == "Margin") {
+            EXPECT_EQ(value.integer, 25);
+        } else if (row.kind == SettingKind::Integer) {
+            EXPECT_EQ(value.integer, static_cast<int32_t>(defaults.*row.integer)) << row.key;
+        } else {
+            EXPECT_EQ(value.real, static_cast<double>(defaults.*row.real)) << row.key;
+        }
+    }
+    EXPECT_EQ(index, values.size());
+}
+
+TEST(ScenarioReader, ReadsTheTrainRouteAndRun) {
+    const ReadResult result = read(std::string(kTrain) + kRun +
+                                   "[[route.signal]]\nname = \"B\"\nposition = 900\naspect = 0\n"
+                                   "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 4\n"
+                                   "[[route.beacon]]\nposition = 650\noptional = 1\n"
+                                   "signal = \"B\"\ntarget = \"B\"\n"
+                                   "[[route.beacon]]\nposition = 50\noptional = -200045\n"
+                                   "distance = 12.5\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const Scenario& s = *result.scenario;
+    EXPECT_EQ(s.train.powerNotches, 2);
+    EXPECT_EQ(s.train.brakeNotches, 3);
+    EXPECT_EQ(s.train.emergencyNotch(), 4);
+    EXPECT_EQ(s.train.startTime, 8 * 3600 * 1000);
+    EXPECT_EQ(s.run.frameStep, 16);
+    // Signals and beacons come in the order of their positions.
+    ASSERT_EQ(s.signals.size(), 2u);
+    EXPECT_EQ(s.signals[0].name, "A");
+    EXPECT_EQ(s.signals[1].name, "B");
+    ASSERT_EQ(s.beacons.size(), 2u);
+    EXPECT_EQ(s.beacons[0].position, 50.0);
+    EXPECT_EQ(s.beacons[0].distance, 12.5f);
+    EXPECT_EQ(s.beacons[0].signalIndex, -1);
+    // A target point gives the distance from the beacon to it; a signal name in the signal
+    // field reports that signal's aspect.
+    EXPECT_EQ(s.beacons[1].distance, static_cast<float>(900.0 - 650.0));
+    EXPECT_EQ(s.beacons[1].signalIndex, 1);
+}
+
+struct BadCase {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+
+class BadScenario : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadScenario, IsRefusedWithItsMessage) {
+    const ReadResult result = read(GetParam().text);
+    EXPECT_FALSE(result.scenario);
+    EXPECT_EQ(result.error, GetParam().message);
+}
+
+const std::string kGood = std::string(kTrain) + kRun;
+
+// The good scenario with one line of the train table (counted from 0, the header) replaced.
+std::string withTrainLine(int index, const std::string& line) {
+    std::string text = kGood;
+    std::size_t begin = 0;
+    for (int i = 0; i < index; ++i) {
+        begin = text.find('\n', begin) + 1;
+    }
+    return text.replace(begin, text.find('\n', begin) - begin, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScenario,
+    ::testing::Values(
+        BadCase{"NotToml", kGood + "[driver\n",
+                "t.toml:9:8: not TOML: Error while parsing table header: expected ']', saw "
+                "'\\n'"},
+        BadCase{"UnknownTable", kGood + "[trains]\n",
+                "t.toml:9:2: trains: unknown key (did you mean train?)"},
+        BadCase{"UnknownTrainKey", kGood + "[train.x]\n", "t.toml:9:8: train.x: unknown key"},
+        BadCase{"MisspeltTrainKey", std::string(kTrain) + "emergency_decelaration = 5\n" + kRun,
+                "t.toml:7:1: train.emergency_decelaration: unknown key (did you mean "
+                "emergency_deceleration?)"},
+        BadCase{"WrongType", std::string(kTrain) + "start_speed = \"fast\"\n" + kRun,
+                "t.toml:7:15: train.start_speed: must be a number"},
+        BadCase{"NegativeFrameStep", kGood + "frame_step = -16\n",
+                "t.toml:9:14: run.frame_step: -16 is no frame step: give 1 to 1000 "
+                "milliseconds"},
+        BadCase{"FrameStepNotWhole", kGood + "frame_step = 16.5\n",
+                "t.toml:9:14: run.frame_step: must be a whole number"},
+        BadCase{"BrakeNotchBeyondTheTrain", kGood + "[[driver.action]]\nposition = 10\nbrake = 5\n",
+                "t.toml:11:9: driver.action[1].brake: 5 is beyond the train's brake notches: "
+                "0 to 3, and 4 for the emergency brake"},
+        BadCase{"PowerNotchBeyondTheTrain", kGood + "[driver]\npower_notch = 3\n",
+                "t.toml:10:15: driver.power_notch: 3 is beyond the train's power notches: 0 "
+                "to 2"},
+        BadCase{"NoEnd", std::string(kTrain) + "[run]\nframe_step = 20\n",
+                "t.toml:7:1: run: say where the run ends: until_position, until_time or both"},
+        BadCase{"MissingTrainValue", withTrainLine(3, "start_speed = 0"),
+                "t.toml:1:1: train.brake_deceleration: missing"},
+        BadCase{"NotchListEmpty", withTrainLine(1, "power_acceleration = []"),
+                "t.toml:2:22: train.power_acceleration: must be a list of numbers, one for "
+                "each notch"},
+        BadCase{"DecelerationNotPositive", withTrainLine(3, "brake_deceleration = [1.0, 0, 3.0]"),
+                "t.toml:4:28: train.brake_deceleration[2]: must be more than 0, not 0"},
+        BadCase{"UnknownSetting", kGood + "[settings]\nPEnable = 1\n",
+                "t.toml:10:1: settings.PEnable: unknown key (did you mean PEnabled?)"},
+        BadCase{"SettingOfWrongType", kGood + "[settings]\nPdecelerate = \"2.4\"\n",
+                "t.toml:10:15: settings.Pdecelerate: must be a number"},
+        BadCase{"SettingBeyond32Bits", kGood + "[settings]\nPMaxspeed = 5000000000\n",
+                "t.toml:10:13: settings.PMaxspeed: does not fit a 32-bit integer"},
+        BadCase{"VersionCannotChange", kGood + "[settings]\nVersion = \"ver.4\"\n",
+                "t.toml:10:11: settings.Version: is never read by the plug-in and stays "
+                "ver.3.10"},
+        BadCase{"AspectBeyondTheTables",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 256\n",
+                "t.toml:12:10: route.signal[1].aspect: 256 is no aspect index (0 to 255)"},
+        BadCase{"SignalsAtOnePlace",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 1\n"
+                        "[[route.signal]]\nname = \"B\"\nposition = 0\naspect = 1\n",
+                "t.toml:13:1: route.signal: B stands at the same position as A"},
+        BadCase{"StartBeforeTheFirstSignal",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = 10\naspect = 1\n",
+                "t.toml:9:1: route.signal: the train starts at 0 m, before the first signal "
+                "A: place a signal at or behind the start so that the train starts in a "
+                "section with an aspect"},
+        BadCase{"BeaconNamesNoSignal",
+                kGood + "[[route.beacon]]\nposition = 5\noptional = 1\ntarget = \"X\"\n",
+                "t.toml:12:10: route.beacon[1].target: there is no signal named 'X'"},
+        BadCase{"BeaconWithDistanceAndTarget",
+                kGood + "[[route.beacon]]\nposition = 5\noptional = 1\ndistance = 3\n"
+                        "target = 100\n",
+                "t.toml:13:10: route.beacon[1].target: give either distance or target, not "
+                "both"},
+        BadCase{"ActionAtTimeAndPosition",
+                kGood + "[[driver.action]]\ntime = 5\nposition = 10\nhorn = 1\n",
+                "t.toml:9:1: driver.action[1].time: give either time or position, not both"},
+        BadCase{"ActionBeforeTheStart", kGood + "[[driver.action]]\ntime = 07:59:00\nhorn = 1\n",
+                "t.toml:10:8: driver.action[1].time: 07:59:00 is before the start at "
+                "08:00:00"},
+        BadCase{"ActionDoingNothing", kGood + "[[driver.action]]\nposition = 10\n",
+                "t.toml:9:1: driver.action[1]: the action does nothing: give reverser, power, "
+                "brake, key, horn, doors, keeper or braking"},
+        BadCase{"KeeperUnknownState",
+                kGood + "[[driver.action]]\nposition = 10\nkeeper = \"dozing\"\n",
+                "t.toml:11:10: driver.action[1].keeper: must be \"on\", \"off\" or "
+                "\"asleep\", not \"dozing\""},
+        BadCase{"StopWaitsForNoSignal",
+                kGood + "[[driver.stop]]\nposition = 500\nwait_for = \"S9\"\n",
+                "t.toml:11:12: driver.stop[1].wait_for: there is no signal named 'S9'"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velkor::sim

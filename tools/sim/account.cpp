@@ -1,0 +1,88 @@
+#include "sim/account.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace velkor::sim {
+
+std::string clockText(int32_t time, bool tenths) {
+    char text[32];
+    if (tenths) {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%d", time / 3600000, time / 60000 % 60,
+                      time / 1000 % 60, time % 1000 / 100);
+    } else {
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", time / 3600000, time / 60000 % 60,
+                      time / 1000 % 60);
+    }
+    return text;
+}
+
+namespace {
+
+std::string durationText(int32_t ms) {
+    const int32_t seconds = ms / 1000;
+    char text[48];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%d h %02d min %02d s", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%d min %02d s", seconds / 60, seconds % 60);
+    }
+    return text;
+}
+
+std::string countText(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string formatAccount(const RunRecord& record, bool handles) {
+    std::string out = "      time   position     speed  permitted  event\n";
+    for (const RunEvent& event : record.events) {
+        if (event.kind == RunEvent::Kind::Handle && !handles) {
+            continue;
+        }
+        char permitted[16] = "         -";
+        if (!std::isnan(event.permitted)) {
+            std::snprintf(permitted, sizeof permitted, "%10.1f", event.permitted);
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %8.1f m %5.1f km/h %s  ",
+                      clockText(event.time).c_str(), event.position, event.speed, permitted);
+        out += line;
+        out += event.text;
+        out += '\n';
+    }
+    out += formatSummary(record.summary);
+    return out;
+}
+
+std::string formatSummary(const RunSummary& s) {
+    char line[160];
+    std::string out = "\nSummary\n";
+    std::snprintf(line, sizeof line, "  ran %.0f m in %s (%s to %s), top speed %.1f km/h; %s\n",
+                  s.endPosition - s.startPosition, durationText(s.endTime - s.startTime).c_str(),
+                  clockText(s.startTime, false).c_str(), clockText(s.endTime, false).c_str(),
+                  s.topSpeed, s.endReason.c_str());
+    out += line;
+    out +=
+        "  protection: " + countText(s.approachWarnings, "approach warning", "approach warnings") +
+        ", " + countText(s.serviceBrakes, "service brake", "service brakes") + ", " +
+        countText(s.emergencyBrakes, "emergency brake", "emergency brakes") + "\n";
+    out += "  vigilance: " + countText(s.vigilanceAlarms, "alarm", "alarms") + ", " +
+           countText(s.vigilanceTrips, "trip", "trips") + "\n";
+    out +=
+        "  door interlock: held power at 0 " + countText(s.doorInterlocks, "time", "times") + "\n";
+    out += "  signals passed at aspect 0:";
+    if (s.signalsPassedAtStop.empty()) {
+        out += " none";
+    }
+    for (const std::string& name : s.signalsPassedAtStop) {
+        out += " " + name;
+    }
+    out += "\n";
+    return out;
+}
+
+}  // namespace velkor::sim
