@@ -1,8 +1,6 @@
 #include "plugin/frame_driver.h"
 
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
@@ -10,18 +8,6 @@
 #include "vigilance/eb_device.h"
 
 namespace velkor {
-
-static_assert(offsetof(PatternState, sound34) - offsetof(PatternState, sound30) ==
-                  4 * sizeof(int32_t) &&
-              offsetof(PatternState, sound39) - offsetof(PatternState, sound36) ==
-                  3 * sizeof(int32_t) &&
-              offsetof(PatternState, sound43) - offsetof(PatternState, sound41) ==
-                  2 * sizeof(int32_t) &&
-              offsetof(PatternState, sound36) - offsetof(PatternState, sound34) ==
-                  sizeof(int32_t) &&
-              offsetof(PatternState, sound41) - offsetof(PatternState, sound39) ==
-                  sizeof(int32_t),
-              "the pattern sound fields lie in the order of the host's sound indices");
 
 int32_t truncateToPanel(double value) noexcept {
     if (std::isnan(value)) {
@@ -68,21 +54,13 @@ namespace {
 
 void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     PatternState& p = patternState;
-    panel[kPanelActive] = p.active ? 1 : 0;
-    panel[kPanelPatternLamp] = p.patternLamp ? 1 : 0;
-    panel[kPanelApproachWarning] = p.approachWarning ? 1 : 0;
-    panel[kPanelServiceBrake] = p.serviceBrake ? 1 : 0;
-    panel[kPanelEmergencyBrake] = p.emergencyBrake ? 1 : 0;
-    panel[kPanelSpeedBar] = p.active ? barValueOf(trainState.speed) : 0;
-    panel[kPanelPatternBar] = p.active ? barValueOf(p.patternSpeed) : settings.BarFullNumber;
-    panel[kPanelReleased] = p.released ? 1 : 0;
-    panel[kPanelImmediateZone] = p.immediateActive ? 1 : 0;
-    // The sound fields lie in the order of the host's indices, so each run of indices is
-    // one copy: 30..34, 35, 36..39 and 41..43 (40 is not ours).
-    std::memcpy(&sound[30], &p.sound30, 5 * sizeof(int32_t));
-    sound[35] = p.sound35;
-    std::memcpy(&sound[36], &p.sound36, 4 * sizeof(int32_t));
-    std::memcpy(&sound[41], &p.sound41, 3 * sizeof(int32_t));
+    const auto bars = [&p](OutputValue bar) noexcept {
+        if (bar == OutputValue::SpeedBar) {
+            return p.active ? barValueOf(trainState.speed) : 0;
+        }
+        return p.active ? barValueOf(p.patternSpeed) : static_cast<int32_t>(settings.BarFullNumber);
+    };
+    writeOutputs<kPatternOutputs>(p, panel, sound, bars);
     // A one-shot reaches the host once, also while the evaluation does not run.
     restOneShotSounds(p);
 }

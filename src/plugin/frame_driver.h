@@ -5,21 +5,9 @@
 #include <cstdint>
 
 #include "plugin/host_interface.h"
+#include "plugin/output_map.h"
 
 namespace velkor {
-
-// Panel entries of the pattern protection.
-enum PatternPanel : int32_t {
-    kPanelActive = 72,
-    kPanelPatternLamp = 73,
-    kPanelApproachWarning = 74,
-    kPanelServiceBrake = 75,
-    kPanelEmergencyBrake = 76,
-    kPanelSpeedBar = 77,
-    kPanelPatternBar = 78,
-    kPanelReleased = 79,
-    kPanelImmediateZone = 80,
-};
 
 HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept;
 

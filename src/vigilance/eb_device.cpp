@@ -1,6 +1,7 @@
 #include "vigilance/eb_device.h"
 
 #include "pattern/pattern_state.h"
+#include "plugin/output_map.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
 
@@ -68,8 +69,7 @@ void stepEbDevice(int32_t* panel, int32_t* sound) noexcept {
     } else {
         eb.timer = 0;
     }
-    panel[kEbAlarmPanel] = eb.alarm ? 1 : 0;
-    sound[kEbAlarmSound] = eb.sound;
+    writeOutputs<kVigilanceOutputs>(eb, panel, sound, [](OutputValue) noexcept { return 0; });
 }
 
 }  // namespace velkor
