@@ -54,11 +54,14 @@ namespace {
 
 void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     PatternState& p = patternState;
-    const auto bars = [&p](OutputValue bar) noexcept {
+    // Reads the record itself: a reference to it needs no capture, and clang says so.
+    const auto bars = [](OutputValue bar) noexcept {
+        const PatternState& state = patternState;
         if (bar == OutputValue::SpeedBar) {
-            return p.active ? barValueOf(trainState.speed) : 0;
+            return state.active ? barValueOf(trainState.speed) : 0;
         }
-        return p.active ? barValueOf(p.patternSpeed) : static_cast<int32_t>(settings.BarFullNumber);
+        return state.active ? barValueOf(state.patternSpeed)
+                            : static_cast<int32_t>(settings.BarFullNumber);
     };
     writeOutputs<kPatternOutputs>(p, panel, sound, bars);
     // A one-shot reaches the host once, also while the evaluation does not run.
