@@ -9,7 +9,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ void PrintTo(const Build& build, std::ostream* out) {
 class LibraryLoad : public ::testing::TestWithParam<Build> {};
 
 TEST_P(LibraryLoad, MakesTheSettingsFileBesideItself) {
-    ScratchFolder folder;
+    TempFolder folder;
     const fs::path library = folder / "Velkor.so";
     fs::copy_file(GetParam().path, library);
     const ChildResult result = runInChild({}, [&] {

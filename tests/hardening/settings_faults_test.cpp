@@ -17,9 +17,9 @@
 #include "platform/ini_file.h"
 #include "plugin/host_interface.h"
 #include "plugin/train_state.h"
-#include "scratch_folder.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "support/temp_folder.h"
 #include "vigilance/eb_device.h"
 
 namespace fs = std::filesystem;
@@ -77,18 +77,23 @@ std::string frameProblems() {
 }
 
 // What must hold after a fault: the settings as before, a working frame, and the folder
-// holding exactly the files it held.
-std::string afterFault(const std::string& settingsBefore, const fs::path& folder,
+// holding exactly the files it held, no temporary file among them.
+std::string afterFault(const std::string& settingsBefore, const TempFolder& folder,
                        const std::vector<std::string>& filesBefore) {
     std::string problems;
     if (settingsNow() != settingsBefore) {
         problems += "settings changed:\n" + settingsNow() + "instead of\n" + settingsBefore;
     }
     problems += frameProblems();
-    if (listFolder(folder) != filesBefore) {
+    if (folder.entries() != filesBefore) {
         problems += "the folder's files changed\n";
     }
     return problems;
+}
+
+// Open to every user, so a child that has become nobody can reach the folder's files.
+void openToEveryone(const TempFolder& folder) {
+    fs::permissions(folder.path(), fs::perms::all);
 }
 
 class SettingsFaults : public ::testing::Test {
@@ -113,8 +118,8 @@ protected:
         EXPECT_EQ(result.failures, "");
     }
 
-    ScratchFolder values;  // where the settings in memory came from
-    ScratchFolder folder;  // the library's folder, where the faults happen
+    TempFolder values;  // where the settings in memory came from
+    TempFolder folder;  // the library's folder, where the faults happen
     std::string loaded;
     fs::path library = folder / "Velkor.so";
     fs::path moduleFile = folder / "Velkor.ini";
@@ -122,10 +127,10 @@ protected:
 
 TEST_F(SettingsFaults, ReadOnlyFolderGetsNoFileAndKeepsAnOldOne) {
     writeFile(folder / "Other.ini", kValuesText);
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                       fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
-    const std::vector<std::string> files = listFolder(folder.path());
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.path(), readOnly);
+    const std::vector<std::string> files = folder.entries();
     expectInChild({.unprivileged = true}, [&] {
         if (std::FILE* probe = std::fopen((folder / "probe").c_str(), "wb")) {
             std::fclose(probe);
@@ -139,14 +144,15 @@ TEST_F(SettingsFaults, ReadOnlyFolderGetsNoFileAndKeepsAnOldOne) {
         if (readFile(folder / "Other.ini") != kValuesText) {
             problems += "the old file changed\n";
         }
-        return problems + afterFault(loaded, folder.path(), files);
+        return problems + afterFault(loaded, folder, files);
     });
+    fs::permissions(folder.path(), fs::perms::owner_all);
 }
 
 TEST_F(SettingsFaults, FullDiskMakesNoFile) {
     expectInChild({.fileSizeLimit = 0}, [&] {
         runModuleFileStep(library.string());
-        return afterFault(loaded, folder.path(), {});
+        return afterFault(loaded, folder, {});
     });
 }
 
@@ -161,14 +167,14 @@ TEST_F(SettingsFaults, FullDiskKeepsAnOldFileWhole) {
         if (readFile(moduleFile) != old) {
             problems += "the old file changed\n";
         }
-        return problems + afterFault(loaded, folder.path(), {"Velkor.ini"});
+        return problems + afterFault(loaded, folder, {"Velkor.ini"});
     });
 }
 
 // The file is made key by key; a disk that fills part-way leaves the keys written so far,
 // each on a whole line, and they read back as written.
 TEST_F(SettingsFaults, DiskFullPartWayLeavesWholeLines) {
-    ScratchFolder reference;
+    TempFolder reference;
     runModuleFileStep((reference / "Velkor.so").string());
     const std::string complete = readFile(reference / "Velkor.ini");
     const long limit = static_cast<long>(complete.size() / 2);
@@ -185,7 +191,7 @@ TEST_F(SettingsFaults, DiskFullPartWayLeavesWholeLines) {
         if (settingsNow() != before) {
             problems += "the keys written do not read back as written\n";
         }
-        return problems + afterFault(loaded, folder.path(), {"Velkor.ini"});
+        return problems + afterFault(loaded, folder, {"Velkor.ini"});
     });
 }
 
@@ -199,7 +205,6 @@ TEST_F(SettingsFaults, FolderRemovedBetweenLoadAndALaterWrite) {
     EXPECT_FALSE(ini::writeValue(moduleFile.c_str(), "DATA", "Margin", "7"));
     EXPECT_EQ(settingsNow(), loaded);
     EXPECT_EQ(frameProblems(), "");
-    fs::create_directory(folder.path());  // for the scratch folder's own clean-up
 }
 
 TEST_F(SettingsFaults, FileReplacedByAFolder) {
@@ -209,7 +214,7 @@ TEST_F(SettingsFaults, FileReplacedByAFolder) {
     EXPECT_FALSE(ini::writeValue(moduleFile.c_str(), "DATA", "Margin", "7"));
     EXPECT_TRUE(fs::is_directory(moduleFile));
     EXPECT_EQ(readFile(moduleFile / "inside"), "x");
-    EXPECT_EQ(afterFault(loaded, folder.path(), {"Velkor.ini", "Velkor.ini/inside"}), "");
+    EXPECT_EQ(afterFault(loaded, folder, {"Velkor.ini"}), "");
 }
 
 TEST_F(SettingsFaults, FileWithAHundredMegabyteLine) {
@@ -224,7 +229,7 @@ TEST_F(SettingsFaults, FileWithAHundredMegabyteLine) {
     ASSERT_TRUE(ini::writeValue(moduleFile.c_str(), "DATA", "Margin", "7"));
     EXPECT_TRUE(readFile(moduleFile) == text + "Margin=7\r\n")
         << "the long line did not come through a write whole";
-    EXPECT_EQ(listFolder(folder.path()), std::vector<std::string>{"Velkor.ini"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Velkor.ini"});
     EXPECT_EQ(frameProblems(), "");
 }
 
@@ -232,13 +237,14 @@ TEST_F(SettingsFaults, UnreadableFileIsNeitherReadNorReplaced) {
     const std::string other = "[DATA]\r\nPEnabled=0\r\nMargin=99\r\n";
     writeFile(moduleFile, other);
     fs::permissions(moduleFile, fs::perms::none);
+    openToEveryone(folder);
     expectInChild({.unprivileged = true}, [&] {
         if (std::FILE* probe = std::fopen(moduleFile.c_str(), "rb")) {
             std::fclose(probe);
             return std::string("an unreadable file could be read: the test cannot work here");
         }
         runModuleFileStep(library.string());
-        return afterFault(loaded, folder.path(), {"Velkor.ini"});
+        return afterFault(loaded, folder, {"Velkor.ini"});
     });
     fs::permissions(moduleFile, fs::perms::owner_read);
     EXPECT_EQ(readFile(moduleFile), other);

@@ -25,7 +25,7 @@
 #include "common/call_script.h"
 #include "common/plugin_library.h"
 #include "common/transcript.h"
-#include "scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -179,7 +179,7 @@ class ZeroCost : public ::testing::TestWithParam<CallRun> {};
 
 TEST_P(ZeroCost, NothingInsideAnEntryPoint) {
     const CallRun& run = GetParam();
-    ScratchFolder folder;
+    TempFolder folder;
     const fs::path library = folder / "Velkor.so";
     fs::copy_file(VELKOR_PLUGIN_PATH, library);
     if (run.script.moduleIni) {
@@ -188,12 +188,11 @@ TEST_P(ZeroCost, NothingInsideAnEntryPoint) {
     if (run.script.cwdIni) {
         writeLines(folder / "ATS.ini", *run.script.cwdIni);
     }
-    const fs::path workingDirectory = fs::current_path();
-    fs::current_path(folder.path());
     host::PluginLibrary plugin;
-    const bool opened = plugin.open(library.string());
-    fs::current_path(workingDirectory);
-    ASSERT_TRUE(opened) << plugin.error();
+    {
+        const WorkingDirectory loadingIn(folder.path());  // where it finds "./ATS.ini"
+        ASSERT_TRUE(plugin.open(library.string())) << plugin.error();
+    }
     loaded = plugin.entryPoints();
 
     velkorResetCounts();
