@@ -125,10 +125,11 @@ ParseResult parseCallScript(std::string_view text) {
                                                          "files come before the calls");
                 return result;
             }
-            const std::size_t blank = line.find_first_of(" \t");
-            const std::string fileLine(blank == std::string_view::npos
-                                           ? std::string_view()
-                                           : line.substr(blank + 1));
+            // The file's line is everything after the blank that ends the keyword.
+            const std::size_t wordEnd =
+                static_cast<std::size_t>(word.data() - line.data()) + word.size();
+            const std::string fileLine(wordEnd < line.size() ? line.substr(wordEnd + 1)
+                                                             : std::string_view());
             auto& lines = word == "module-ini" ? script.moduleIni : script.cwdIni;
             if (!lines) {
                 lines.emplace();
