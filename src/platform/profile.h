@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velkor::platform {
 
@@ -29,5 +30,25 @@ void writeProfileString(const char* section, const char* key, const char* value,
 // Converts the whole text as strtod does in the "C" locale. False when the text is empty
 // or anything is left behind the number.
 bool textToReal(const char* text, double& value) noexcept;
+
+// Where each profile write replaces the whole file (the project's own INI code), a new
+// settings file is filled as a draft beside it and then put in place whole, so a full
+// disk never leaves a file holding only some of the keys.
+inline constexpr bool kProfileFilesMadeFromDraft =
+#if defined(_WIN32)
+    false;
+#else
+    true;
+#endif
+
+// A name beside path for the draft of a new file, of this process's own.
+std::string draftPathFor(const std::string& path);
+
+// Puts the draft in place at path unless something is there by now; the draft is gone
+// afterwards either way.
+void publishDraft(const std::string& draft, const std::string& path) noexcept;
+
+// Removes a draft that is not to be used.
+void discardDraft(const std::string& draft) noexcept;
 
 }  // namespace velkor::platform

@@ -1,10 +1,12 @@
 // Profile calls for platforms without them, on the project's own INI file code.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <locale.h>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 #include "platform/ini_file.h"
 #include "platform/profile.h"
@@ -68,6 +70,23 @@ bool textToReal(const char* text, double& value) noexcept {
     }
     value = converted;
     return true;
+}
+
+std::string draftPathFor(const std::string& path) {
+    return path + "." + std::to_string(static_cast<long>(::getpid())) + ".draft";
+}
+
+void publishDraft(const std::string& draft, const std::string& path) noexcept {
+    // A hard link never replaces a file that appeared meanwhile; where the file system
+    // has no hard links, a rename does, after a last look.
+    if (::link(draft.c_str(), path.c_str()) != 0 && errno != EEXIST && !fileExists(path.c_str())) {
+        ::rename(draft.c_str(), path.c_str());
+    }
+    discardDraft(draft);
+}
+
+void discardDraft(const std::string& draft) noexcept {
+    ::unlink(draft.c_str());
 }
 
 }  // namespace velkor::platform

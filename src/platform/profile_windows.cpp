@@ -80,4 +80,17 @@ bool textToReal(const char* text, double& value) noexcept {
     return true;
 }
 
+std::string draftPathFor(const std::string& path) {
+    return path + "." + std::to_string(GetCurrentProcessId()) + ".draft";
+}
+
+void publishDraft(const std::string& draft, const std::string& path) noexcept {
+    MoveFileExA(draft.c_str(), path.c_str(), 0);  // never over a file that appeared
+    discardDraft(draft);
+}
+
+void discardDraft(const std::string& draft) noexcept {
+    DeleteFileA(draft.c_str());
+}
+
 }  // namespace velkor::platform

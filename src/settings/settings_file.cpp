@@ -114,13 +114,42 @@ void runLibraryLoadStep() {
     loadSettingsFile(std::string());
 }
 
+namespace {
+
+bool holdsEveryKey(const std::string& path) {
+    for (const SettingKey& row : kSettingKeys) {
+        char text[kValueTextSize];
+        if (platform::readProfileString(kSettingsSection, row.key, "", text, sizeof text,
+                                        path.c_str()) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void createSettingsFile(const std::string& path) {
+    if (!platform::kProfileFilesMadeFromDraft) {
+        transferSettings(path, kTransferSave);
+        return;
+    }
+    const std::string draft = platform::draftPathFor(path);
+    transferSettings(draft, kTransferSave);
+    if (holdsEveryKey(draft)) {
+        platform::publishDraft(draft, path);
+    } else {
+        platform::discardDraft(draft);
+    }
+}
+
 void runModuleFileStep(const std::string& libraryPath) {
     if (libraryPath.empty()) {
         return;  // without the library's own path there is no file beside it
     }
     const std::string iniPath = settingsPathForLibrary(libraryPath, kBackslashSeparates);
     if (!loadSettingsFile(iniPath)) {
-        transferSettings(iniPath.empty() ? lastIniPath() : iniPath, kTransferSave);
+        createSettingsFile(iniPath.empty() ? lastIniPath() : iniPath);
     }
 }
 

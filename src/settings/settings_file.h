@@ -54,6 +54,10 @@ void transferRealKey(int32_t direction, const std::string& path, const char* sec
 void transferTextKey(int32_t direction, const std::string& path, const char* section,
                      const char* key, const char* text);
 
+// Writes every row of the key table into a new settings file at path. It appears whole
+// or, when a write fails, not at all.
+void createSettingsFile(const std::string& path);
+
 // While the library loads: reads "./ATS.ini" in the current directory if it is there.
 void runLibraryLoadStep();
 

@@ -171,28 +171,20 @@ TEST_F(SettingsFaults, FullDiskKeepsAnOldFileWhole) {
     });
 }
 
-// The file is made key by key; a disk that fills part-way leaves the keys written so far,
-// each on a whole line, and they read back as written.
-TEST_F(SettingsFaults, DiskFullPartWayLeavesWholeLines) {
+// A new file appears whole or not at all: a disk that fills part-way through its keys
+// leaves neither the file nor its draft, and the next attach tries again.
+TEST_F(SettingsFaults, DiskFullPartWayMakesNoFile) {
     TempFolder reference;
     runModuleFileStep((reference / "Velkor.so").string());
     const std::string complete = readFile(reference / "Velkor.ini");
     const long limit = static_cast<long>(complete.size() / 2);
     expectInChild({.fileSizeLimit = limit}, [&] {
         runModuleFileStep(library.string());
-        const std::string made = readFile(moduleFile);
-        std::string problems;
-        if (made.empty() || made.size() > static_cast<std::size_t>(limit) ||
-            complete.compare(0, made.size(), made) != 0 || made.back() != '\n') {
-            problems += "not a whole-line beginning of the complete file:\n" + made + "\n";
-        }
-        const std::string before = settingsNow();
-        loadSettingsFile(moduleFile.string());
-        if (settingsNow() != before) {
-            problems += "the keys written do not read back as written\n";
-        }
-        return problems + afterFault(loaded, folder, {"Velkor.ini"});
+        return afterFault(loaded, folder, {});
     });
+    runModuleFileStep(library.string());
+    EXPECT_EQ(readFile(moduleFile), complete);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"Velkor.ini"});
 }
 
 TEST_F(SettingsFaults, FolderRemovedBetweenLoadAndALaterWrite) {
