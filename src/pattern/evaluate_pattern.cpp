@@ -40,8 +40,10 @@ struct CycleStep {
     bool entered;  // the phase changed with this frame
 };
 
-CycleStep stepCycle(int32_t now, int32_t& base, int32_t& phase, int32_t cycleMs,
-                    int32_t firstPartMs) noexcept {
+// Inline: returned through registers, the two flags would be packed and unpacked again.
+inline __attribute__((always_inline)) CycleStep stepCycle(int32_t now, int32_t& base,
+                                                          int32_t& phase, int32_t cycleMs,
+                                                          int32_t firstPartMs) noexcept {
     if (wrappingDifference(now, base) > cycleMs) {
         base = now;
     }
@@ -131,8 +133,7 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t mode = settings.PEnabled;
     const bool overspeed = v > P;
     const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
-                           (overspeed && p.aspectStop[g] && v < 25.0) ||
-                           (overspeed && mode == 2);
+                           (overspeed && p.aspectStop[g] && v < 25.0) || (overspeed && mode == 2);
     if (emergency) {
         if (!p.emergencyBrake) {
             p.sound35 = kSoundLoop;
@@ -233,8 +234,7 @@ void evaluatePattern(double frameDistance) noexcept {
                    static_cast<int32_t>(settings.Margin) >
                (p.stopDistance - 100.0) - a;
     }
-    if (!warn && p.restrictDistance != 0.0 &&
-        v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
+    if (!warn && p.restrictDistance != 0.0 && v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
         const double a = (v * 50.0) / 36.0;
         warn = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration > (p.restrictDistance - 100.0) - a;
     }
