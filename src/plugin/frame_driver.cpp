@@ -131,7 +131,10 @@ FrameStart startFrame(const VehicleState& state) noexcept {
     return startFrameInline(state);
 }
 
-HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
+// The frame as one function: the devices' passes are inlined into it wherever the compiler
+// sees them (across files when the library is optimised at link time).
+__attribute__((flatten)) HandleCommand runFrame(const VehicleState& state, int32_t* panel,
+                                                int32_t* sound) noexcept {
     const auto [command, frameDistance] = startFrameInline(state);
     const PatternState& p = patternState;
 
