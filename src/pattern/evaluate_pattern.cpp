@@ -34,28 +34,20 @@ double brakingCurve(double distance, int32_t targetSpeed, double deceleration) n
 }
 
 // One two-part sound cycle of cycleMs, its first part firstPartMs long. Returns whether
-// the cycle is in its first part now; the caller sets the sound of the part it enters.
-struct CycleStep {
-    bool inFirstPart;
-    bool entered;  // the phase changed with this frame
-};
-
-// Inline: returned through registers, the two flags would be packed and unpacked again.
-inline __attribute__((always_inline)) CycleStep stepCycle(int32_t now, int32_t& base,
-                                                          int32_t& phase, int32_t cycleMs,
-                                                          int32_t firstPartMs) noexcept {
+// the cycle is in its first part now, and sets entered when the phase changed with this
+// frame; the caller sets the sound of the part it enters. Inline, with the flags apart:
+// returned together through registers they would be packed and unpacked again.
+inline __attribute__((always_inline)) bool stepCycle(int32_t now, int32_t& base, int32_t& phase,
+                                                     int32_t cycleMs, int32_t firstPartMs,
+                                                     bool& entered) noexcept {
     if (wrappingDifference(now, base) > cycleMs) {
         base = now;
     }
     const int32_t elapsed = wrappingDifference(now, base);
-    if (elapsed < firstPartMs) {
-        const bool entered = phase != 1;
-        phase = 1;
-        return {true, entered};
-    }
-    const bool entered = phase != 0;
-    phase = 0;
-    return {false, entered};
+    const int32_t phaseNow = elapsed < firstPartMs ? 1 : 0;
+    entered = phase != phaseNow;
+    phase = phaseNow;
+    return phaseNow == 1;
 }
 
 }  // namespace
@@ -188,16 +180,18 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 10. Chime.
     if (p.ackPending) {
-        const CycleStep chime = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250);
-        const int32_t sound = chime.entered ? kSoundPlayOnce : kSoundUnchanged;
-        (chime.inFirstPart ? p.sound38 : p.sound39) = sound;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250, entered);
+        const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
+        (firstPart ? p.sound38 : p.sound39) = sound;
     }
 
     // 11. Brake alternation.
     if (p.serviceBrake) {
-        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 3000, 1500);
-        const int32_t sound = blink.entered ? kSoundPlayOnce : kSoundUnchanged;
-        (blink.inFirstPart ? p.sound41 : p.sound42) = sound;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.blinkBase, p.blinkPhase, 3000, 1500, entered);
+        const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
+        (firstPart ? p.sound41 : p.sound42) = sound;
     }
 
     // 12. Post-stop limit.
@@ -243,9 +237,10 @@ void evaluatePattern(double frameDistance) noexcept {
             p.sound31 = kSoundPlayOnce;
         }
         p.approachWarning = true;
-        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000);
-        if (blink.entered) {
-            (blink.inFirstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000, entered);
+        if (entered) {
+            (firstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
         }
     } else {
         if (p.approachWarning) {
