@@ -83,23 +83,28 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 3. Stop curve.
     p.patternLimited = false;
+    // The settings of the curves and warnings are read once for the frame.
     const int32_t maxSpeed = settings.PMaxspeed;
+    const int32_t margin = settings.Margin;
+    const double deceleration = settings.Pdecelerate;
     double P = maxSpeed;
-    p.stopPattern = brakingCurve(p.stopDistance - static_cast<int32_t>(settings.Margin),
-                                 p.aspectSpeed[g], settings.Pdecelerate);
+    const double stopPattern =
+        brakingCurve(p.stopDistance - margin, p.aspectSpeed[g], deceleration);
+    p.stopPattern = stopPattern;
 
     // 4. Restriction curve.
     const auto R = static_cast<int32_t>(p.restrictSpeed);  // a whole number of km/h
-    p.restrictPattern = brakingCurve(p.restrictDistance, R, settings.Pdecelerate);
+    const double restrictPattern = brakingCurve(p.restrictDistance, R, deceleration);
+    p.restrictPattern = restrictPattern;
 
     // 5. Pattern speed.
-    if (maxSpeed > p.stopPattern && p.stopPattern >= 0.0 &&
+    if (maxSpeed > stopPattern && stopPattern >= 0.0 &&
         (!p.warningPatternOn || targetSignal == 0)) {
-        P = p.stopPattern;
+        P = stopPattern;
         p.patternLimited = true;
     }
-    if (P > p.restrictPattern && p.restrictPattern >= 0.0) {
-        P = p.restrictPattern;
+    if (P > restrictPattern && restrictPattern >= 0.0) {
+        P = restrictPattern;
         p.patternLimited = true;
     }
     if (P < 10.0 && P >= 0.0) {
@@ -210,9 +215,9 @@ void evaluatePattern(double frameDistance) noexcept {
     }
 
     // 14. Warning-pattern display.
-    if (P > p.stopPattern && p.stopPattern >= 0.0 && p.warningPatternOn && targetSignal != 0 &&
+    if (P > stopPattern && stopPattern >= 0.0 && p.warningPatternOn && targetSignal != 0 &&
         t % 1000 < 500) {
-        P = p.stopPattern;
+        P = stopPattern;
         p.patternSpeed = P;
     }
 
@@ -220,12 +225,10 @@ void evaluatePattern(double frameDistance) noexcept {
     // within five seconds' run. None of the tests has a side effect, so the cheap ones
     // come first and the braking distances are worked out only when they can decide.
     const int32_t k = p.aspectSpeed[g];
-    const double deceleration = settings.Pdecelerate;
     bool warn = v > P - 5.0;
     if (!warn && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal && v > k) {
         const double a = (v * 50.0) / 36.0;
-        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration +
-                   static_cast<int32_t>(settings.Margin) >
+        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration + margin >
                (p.stopDistance - 100.0) - a;
     }
     if (!warn && p.restrictDistance != 0.0 && v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
