@@ -34,26 +34,20 @@ double brakingCurve(double distance, int32_t targetSpeed, double deceleration) n
 }
 
 // One two-part sound cycle of cycleMs, its first part firstPartMs long. Returns whether
-// the cycle is in its first part now; the caller sets the sound of the part it enters.
-struct CycleStep {
-    bool inFirstPart;
-    bool entered;  // the phase changed with this frame
-};
-
-CycleStep stepCycle(int32_t now, int32_t& base, int32_t& phase, int32_t cycleMs,
-                    int32_t firstPartMs) noexcept {
+// the cycle is in its first part now, and sets entered when the phase changed with this
+// frame; the caller sets the sound of the part it enters. Inline, with the flags apart:
+// returned together through registers they would be packed and unpacked again.
+inline __attribute__((always_inline)) bool stepCycle(int32_t now, int32_t& base, int32_t& phase,
+                                                     int32_t cycleMs, int32_t firstPartMs,
+                                                     bool& entered) noexcept {
     if (wrappingDifference(now, base) > cycleMs) {
         base = now;
     }
     const int32_t elapsed = wrappingDifference(now, base);
-    if (elapsed < firstPartMs) {
-        const bool entered = phase != 1;
-        phase = 1;
-        return {true, entered};
-    }
-    const bool entered = phase != 0;
-    phase = 0;
-    return {false, entered};
+    const int32_t phaseNow = elapsed < firstPartMs ? 1 : 0;
+    entered = phase != phaseNow;
+    phase = phaseNow;
+    return phaseNow == 1;
 }
 
 }  // namespace
@@ -89,23 +83,28 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 3. Stop curve.
     p.patternLimited = false;
+    // The settings of the curves and warnings are read once for the frame.
     const int32_t maxSpeed = settings.PMaxspeed;
+    const int32_t margin = settings.Margin;
+    const double deceleration = settings.Pdecelerate;
     double P = maxSpeed;
-    p.stopPattern = brakingCurve(p.stopDistance - static_cast<int32_t>(settings.Margin),
-                                 p.aspectSpeed[g], settings.Pdecelerate);
+    const double stopPattern =
+        brakingCurve(p.stopDistance - margin, p.aspectSpeed[g], deceleration);
+    p.stopPattern = stopPattern;
 
     // 4. Restriction curve.
     const auto R = static_cast<int32_t>(p.restrictSpeed);  // a whole number of km/h
-    p.restrictPattern = brakingCurve(p.restrictDistance, R, settings.Pdecelerate);
+    const double restrictPattern = brakingCurve(p.restrictDistance, R, deceleration);
+    p.restrictPattern = restrictPattern;
 
     // 5. Pattern speed.
-    if (maxSpeed > p.stopPattern && p.stopPattern >= 0.0 &&
+    if (maxSpeed > stopPattern && stopPattern >= 0.0 &&
         (!p.warningPatternOn || targetSignal == 0)) {
-        P = p.stopPattern;
+        P = stopPattern;
         p.patternLimited = true;
     }
-    if (P > p.restrictPattern && p.restrictPattern >= 0.0) {
-        P = p.restrictPattern;
+    if (P > restrictPattern && restrictPattern >= 0.0) {
+        P = restrictPattern;
         p.patternLimited = true;
     }
     if (P < 10.0 && P >= 0.0) {
@@ -131,8 +130,7 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t mode = settings.PEnabled;
     const bool overspeed = v > P;
     const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
-                           (overspeed && p.aspectStop[g] && v < 25.0) ||
-                           (overspeed && mode == 2);
+                           (overspeed && p.aspectStop[g] && v < 25.0) || (overspeed && mode == 2);
     if (emergency) {
         if (!p.emergencyBrake) {
             p.sound35 = kSoundLoop;
@@ -187,16 +185,18 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 10. Chime.
     if (p.ackPending) {
-        const CycleStep chime = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250);
-        const int32_t sound = chime.entered ? kSoundPlayOnce : kSoundUnchanged;
-        (chime.inFirstPart ? p.sound38 : p.sound39) = sound;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250, entered);
+        const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
+        (firstPart ? p.sound38 : p.sound39) = sound;
     }
 
     // 11. Brake alternation.
     if (p.serviceBrake) {
-        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 3000, 1500);
-        const int32_t sound = blink.entered ? kSoundPlayOnce : kSoundUnchanged;
-        (blink.inFirstPart ? p.sound41 : p.sound42) = sound;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.blinkBase, p.blinkPhase, 3000, 1500, entered);
+        const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
+        (firstPart ? p.sound41 : p.sound42) = sound;
     }
 
     // 12. Post-stop limit.
@@ -215,9 +215,9 @@ void evaluatePattern(double frameDistance) noexcept {
     }
 
     // 14. Warning-pattern display.
-    if (P > p.stopPattern && p.stopPattern >= 0.0 && p.warningPatternOn && targetSignal != 0 &&
+    if (P > stopPattern && stopPattern >= 0.0 && p.warningPatternOn && targetSignal != 0 &&
         t % 1000 < 500) {
-        P = p.stopPattern;
+        P = stopPattern;
         p.patternSpeed = P;
     }
 
@@ -225,16 +225,13 @@ void evaluatePattern(double frameDistance) noexcept {
     // within five seconds' run. None of the tests has a side effect, so the cheap ones
     // come first and the braking distances are worked out only when they can decide.
     const int32_t k = p.aspectSpeed[g];
-    const double deceleration = settings.Pdecelerate;
     bool warn = v > P - 5.0;
     if (!warn && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal && v > k) {
         const double a = (v * 50.0) / 36.0;
-        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration +
-                   static_cast<int32_t>(settings.Margin) >
+        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration + margin >
                (p.stopDistance - 100.0) - a;
     }
-    if (!warn && p.restrictDistance != 0.0 &&
-        v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
+    if (!warn && p.restrictDistance != 0.0 && v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
         const double a = (v * 50.0) / 36.0;
         warn = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration > (p.restrictDistance - 100.0) - a;
     }
@@ -243,9 +240,10 @@ void evaluatePattern(double frameDistance) noexcept {
             p.sound31 = kSoundPlayOnce;
         }
         p.approachWarning = true;
-        const CycleStep blink = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000);
-        if (blink.entered) {
-            (blink.inFirstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
+        bool entered = false;
+        const bool firstPart = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000, entered);
+        if (entered) {
+            (firstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
         }
     } else {
         if (p.approachWarning) {

@@ -9,36 +9,50 @@
 
 namespace velkor {
 
-int32_t truncateToPanel(double value) noexcept {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483649.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
-
 namespace {
 
 // The frame's hot path keeps its small helpers inline: a call costs as much as they do.
 #define VELKOR_INLINE inline __attribute__((always_inline))
 
-VELKOR_INLINE int32_t barValueOf(double speed) noexcept {
-    const double fullGauge = settings.BarFullGauge;
-    const int32_t fullNumber = settings.BarFullNumber;
-    if (speed < fullGauge) {
-        return truncateToPanel(static_cast<double>(fullNumber) * speed / fullGauge);
+// The usual value, strictly between the saturation bounds, takes two comparisons; a NaN
+// fails both and is sorted out with the saturated values.
+VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
+    if (value < 2147483648.0 && value > -2147483649.0) {
+        return static_cast<int32_t>(value);
     }
-    return fullNumber;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return value > 0.0 ? INT32_MAX : INT32_MIN;
+}
+
+// The bar gauge scale, as the settings stand when the frame writes its bars.
+struct BarScale {
+    double fullGauge;
+    int32_t fullNumber;
+};
+
+VELKOR_INLINE BarScale barScale() noexcept {
+    return {settings.BarFullGauge, settings.BarFullNumber};
+}
+
+VELKOR_INLINE int32_t barValueOf(double speed, const BarScale& scale) noexcept {
+    if (speed < scale.fullGauge) {
+        return truncateToPanelInline(static_cast<double>(scale.fullNumber) * speed /
+                                     scale.fullGauge);
+    }
+    return scale.fullNumber;
 }
 
 }  // namespace
 
-int32_t barValue(double speed) noexcept { return barValueOf(speed); }
+int32_t truncateToPanel(double value) noexcept {
+    return truncateToPanelInline(value);
+}
+
+int32_t barValue(double speed) noexcept {
+    return barValueOf(speed, barScale());
+}
 
 void restartDevices() noexcept {
     trainState.speed = 0.0;
@@ -54,14 +68,15 @@ namespace {
 
 void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     PatternState& p = patternState;
+    // Both bars of a frame use one reading of the scale.
+    const BarScale scale = barScale();
     // Reads the record itself: a reference to it needs no capture, and clang says so.
-    const auto bars = [](OutputValue bar) noexcept {
+    const auto bars = [&scale](OutputValue bar) noexcept {
         const PatternState& state = patternState;
         if (bar == OutputValue::SpeedBar) {
-            return state.active ? barValueOf(trainState.speed) : 0;
+            return state.active ? barValueOf(trainState.speed, scale) : 0;
         }
-        return state.active ? barValueOf(state.patternSpeed)
-                            : static_cast<int32_t>(settings.BarFullNumber);
+        return state.active ? barValueOf(state.patternSpeed, scale) : scale.fullNumber;
     };
     writeOutputs<kPatternOutputs>(p, panel, sound, bars);
     // A one-shot reaches the host once, also while the evaluation does not run.
@@ -112,9 +127,14 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
 
 }  // namespace
 
-FrameStart startFrame(const VehicleState& state) noexcept { return startFrameInline(state); }
+FrameStart startFrame(const VehicleState& state) noexcept {
+    return startFrameInline(state);
+}
 
-HandleCommand runFrame(const VehicleState& state, int32_t* panel, int32_t* sound) noexcept {
+// The frame as one function: the devices' passes are inlined into it wherever the compiler
+// sees them (across files when the library is optimised at link time).
+__attribute__((flatten)) HandleCommand runFrame(const VehicleState& state, int32_t* panel,
+                                                int32_t* sound) noexcept {
     const auto [command, frameDistance] = startFrameInline(state);
     const PatternState& p = patternState;
 

@@ -100,27 +100,29 @@ inline constexpr OutputEntry<EbState> kVigilanceOutputs[] = {
      "vigilance alarm"},
 };
 
-// Writes row I of Table from state. Bar rows take their value from bars(row.value).
+// The value of row I of Table from state. Bar rows take their value from bars(row.value).
 template <const auto& Table, std::size_t I, typename State, typename Bars>
-inline void writeOutput(const State& state, int32_t* panel, int32_t* sound,
-                        [[maybe_unused]] const Bars& bars) noexcept {
+inline int32_t outputValue(const State& state, [[maybe_unused]] const Bars& bars) noexcept {
     constexpr const auto& row = Table[I];
-    int32_t* const entries = row.array == OutputArray::Panel ? panel : sound;
     if constexpr (row.value == OutputValue::Flag) {
-        entries[row.index] = state.*(row.flag) ? 1 : 0;
+        return state.*(row.flag) ? 1 : 0;
     } else if constexpr (row.value == OutputValue::Command) {
-        entries[row.index] = state.*(row.command);
+        return state.*(row.command);
     } else {
-        entries[row.index] = bars(row.value);
+        return bars(row.value);
     }
 }
 
-// Writes every row of Table, in table order, unrolled at compile time.
+// Writes every row of Table, unrolled at compile time. Every value is taken before the
+// first entry is written: the host's arrays cannot then be thought to overlap the state,
+// and neighbouring entries are written together.
 template <const auto& Table, typename State, typename Bars>
 inline void writeOutputs(const State& state, int32_t* panel, int32_t* sound,
                          const Bars& bars) noexcept {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (writeOutput<Table, I>(state, panel, sound, bars), ...);
+        const int32_t values[] = {outputValue<Table, I>(state, bars)...};
+        ((void)((Table[I].array == OutputArray::Panel ? panel : sound)[Table[I].index] = values[I]),
+         ...);
     }
     (std::make_index_sequence<std::size(Table)>{});
 }
