@@ -61,11 +61,10 @@ struct PatternState {
 extern PatternState patternState;
 
 // The twelve one-shot commands, for code that looks at them together.
-inline constexpr int32_t PatternState::* kOneShotSounds[] = {
-    &PatternState::sound30, &PatternState::sound31, &PatternState::sound32,
-    &PatternState::sound33, &PatternState::sound34, &PatternState::sound36,
-    &PatternState::sound37, &PatternState::sound38, &PatternState::sound39,
-    &PatternState::sound41, &PatternState::sound42, &PatternState::sound43,
+inline constexpr int32_t PatternState::*kOneShotSounds[] = {
+    &PatternState::sound30, &PatternState::sound31, &PatternState::sound32, &PatternState::sound33,
+    &PatternState::sound34, &PatternState::sound36, &PatternState::sound37, &PatternState::sound38,
+    &PatternState::sound39, &PatternState::sound41, &PatternState::sound42, &PatternState::sound43,
 };
 
 // The twelve one-shot commands back to "unchanged", field by field: every frame does this,

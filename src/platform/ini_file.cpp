@@ -4,16 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace velkor::ini {
 
 namespace {
 
-bool isBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+bool isBlank(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
 
 void trim(const char*& text, std::size_t& length) noexcept {
     while (length > 0 && isBlank(*text)) {
@@ -125,7 +127,9 @@ bool writeAll(int fd, const char* data, std::size_t size) noexcept {
     return true;
 }
 
-bool writeText(int fd, const char* text) noexcept { return writeAll(fd, text, std::strlen(text)); }
+bool writeText(int fd, const char* text) noexcept {
+    return writeAll(fd, text, std::strlen(text));
+}
 
 // Copies bytes [from, to) of the old file.
 bool copyRange(std::FILE* file, int fd, long from, long to) noexcept {
@@ -135,9 +139,8 @@ bool copyRange(std::FILE* file, int fd, long from, long to) noexcept {
     char chunk[4096];
     long left = to - from;
     while (left > 0) {
-        const std::size_t want = left < static_cast<long>(sizeof chunk)
-                                     ? static_cast<std::size_t>(left)
-                                     : sizeof chunk;
+        const std::size_t want =
+            left < static_cast<long>(sizeof chunk) ? static_cast<std::size_t>(left) : sizeof chunk;
         const std::size_t got = std::fread(chunk, 1, want, file);
         if (got == 0 || !writeAll(fd, chunk, got)) {
             return false;
@@ -163,9 +166,9 @@ bool writeReplacement(std::FILE* old, const WritePlan& plan, int fd, const char*
                (plan.sectionEndsLine || writeText(fd, "\r\n")) && writeEntry(fd, key, value) &&
                copyRange(old, fd, plan.sectionEnd, plan.fileSize);
     }
-    return copyRange(old, fd, 0, plan.fileSize) &&
-           (plan.fileEndsLine || writeText(fd, "\r\n")) && writeText(fd, "[") &&
-           writeText(fd, section) && writeText(fd, "]\r\n") && writeEntry(fd, key, value);
+    return copyRange(old, fd, 0, plan.fileSize) && (plan.fileEndsLine || writeText(fd, "\r\n")) &&
+           writeText(fd, "[") && writeText(fd, section) && writeText(fd, "]\r\n") &&
+           writeEntry(fd, key, value);
 }
 
 }  // namespace
@@ -242,8 +245,8 @@ bool writeValue(const char* path, const char* section, const char* key,
 
     std::FILE* old = std::fopen(path, "rb");
     struct stat oldStat {};
-    const bool haveOld = old != nullptr && ::fstat(fileno(old), &oldStat) == 0 &&
-                         S_ISREG(oldStat.st_mode);
+    const bool haveOld =
+        old != nullptr && ::fstat(fileno(old), &oldStat) == 0 && S_ISREG(oldStat.st_mode);
     if (old != nullptr && !haveOld) {
         std::fclose(old);
         old = nullptr;

@@ -34,7 +34,6 @@ bool readValue(const char* path, const char* section, const char* key, char* val
 // Sets key=value in section: replaces the key's line, or adds the key at the end of the
 // section, or the section with the key at the end of the file, or creates the file.
 // False when the file could not be replaced; it is then left as it was.
-bool writeValue(const char* path, const char* section, const char* key,
-                const char* value) noexcept;
+bool writeValue(const char* path, const char* section, const char* key, const char* value) noexcept;
 
 }  // namespace velkor::ini

@@ -14,16 +14,19 @@ VELKOR_EXPORT void VELKOR_CALL Load() {}
 
 VELKOR_EXPORT void VELKOR_CALL Dispose() {}
 
-VELKOR_EXPORT int32_t VELKOR_CALL GetPluginVersion() { return kPluginVersion; }
+VELKOR_EXPORT int32_t VELKOR_CALL GetPluginVersion() {
+    return kPluginVersion;
+}
 
 VELKOR_EXPORT void VELKOR_CALL SetVehicleSpec(VehicleSpec spec) {
     trainState.emergencyNotch = wrappingSum(spec.brakeNotches, 1);
 }
 
-VELKOR_EXPORT void VELKOR_CALL Initialize(int32_t /*notRead*/) { restartDevices(); }
+VELKOR_EXPORT void VELKOR_CALL Initialize(int32_t /*notRead*/) {
+    restartDevices();
+}
 
-VELKOR_EXPORT HandleCommand VELKOR_CALL Elapse(VehicleState state, int32_t* panel,
-                                               int32_t* sound) {
+VELKOR_EXPORT HandleCommand VELKOR_CALL Elapse(VehicleState state, int32_t* panel, int32_t* sound) {
     return runFrame(state, panel, sound);
 }
 
@@ -60,11 +63,17 @@ VELKOR_EXPORT void VELKOR_CALL KeyDown(int32_t key) {
 
 VELKOR_EXPORT void VELKOR_CALL KeyUp(int32_t /*key*/) {}
 
-VELKOR_EXPORT void VELKOR_CALL HornBlow(int32_t /*horn*/) { reportDriverActivity(); }
+VELKOR_EXPORT void VELKOR_CALL HornBlow(int32_t /*horn*/) {
+    reportDriverActivity();
+}
 
-VELKOR_EXPORT void VELKOR_CALL DoorOpen() { trainState.doorsClosed = false; }
+VELKOR_EXPORT void VELKOR_CALL DoorOpen() {
+    trainState.doorsClosed = false;
+}
 
-VELKOR_EXPORT void VELKOR_CALL DoorClose() { trainState.doorsClosed = true; }
+VELKOR_EXPORT void VELKOR_CALL DoorClose() {
+    trainState.doorsClosed = true;
+}
 
 VELKOR_EXPORT void VELKOR_CALL SetSignal(int32_t aspect) {
     if (isAspectIndex(aspect)) {
@@ -72,4 +81,6 @@ VELKOR_EXPORT void VELKOR_CALL SetSignal(int32_t aspect) {
     }
 }
 
-VELKOR_EXPORT void VELKOR_CALL SetBeaconData(BeaconData beacon) { receiveBeacon(beacon); }
+VELKOR_EXPORT void VELKOR_CALL SetBeaconData(BeaconData beacon) {
+    receiveBeacon(beacon);
+}

@@ -95,8 +95,7 @@ VELKOR_EXPORT void VELKOR_CALL SetVehicleSpec(VehicleSpec spec);
 VELKOR_EXPORT void VELKOR_CALL Initialize(int32_t notRead);
 // Once per frame: advances both devices, writes their panel and sound entries and returns
 // the brake, power and reverser command.
-VELKOR_EXPORT HandleCommand VELKOR_CALL Elapse(VehicleState state, int32_t* panel,
-                                               int32_t* sound);
+VELKOR_EXPORT HandleCommand VELKOR_CALL Elapse(VehicleState state, int32_t* panel, int32_t* sound);
 // Between frames, when the driver moves the power handle. Counts as driver activity.
 VELKOR_EXPORT void VELKOR_CALL SetPower(int32_t notch);
 // Between frames, when the driver moves the brake handle.

@@ -21,7 +21,9 @@ struct TrainState {
 extern TrainState trainState;
 
 // Aspect indexes address 256-entry tables; everything else is ignored.
-constexpr bool isAspectIndex(int32_t aspect) noexcept { return aspect >= 0 && aspect <= 255; }
+constexpr bool isAspectIndex(int32_t aspect) noexcept {
+    return aspect >= 0 && aspect <= 255;
+}
 
 // 32-bit two's-complement difference of host times (or sum of timer values), as the host's
 // clock wraps.

@@ -26,15 +26,15 @@ private:
 };
 
 struct Settings {
-    Published<int32_t> PEnabled{1};        // 0 off, 1 service brake, 2 emergency brake
-    Published<int32_t> PMaxspeed{120};     // km/h, highest pattern speed
-    Published<double> Pdecelerate{2.4};    // km/h per s, deceleration of the curves
-    Published<int32_t> Margin{10};         // m, stop curve ends this far before the target
-    Published<double> BarFullGauge{140.0}; // km/h that fills a bar gauge
-    Published<int32_t> BarFullNumber{60};  // panel value of a full bar gauge
-    Published<int32_t> DIR{0};             // door interlock of power
-    Published<int32_t> EBEnabled{0};       // vigilance device
-    Published<int32_t> WarningPattern{0};  // warning-pattern mode, latched at each reset
+    Published<int32_t> PEnabled{1};         // 0 off, 1 service brake, 2 emergency brake
+    Published<int32_t> PMaxspeed{120};      // km/h, highest pattern speed
+    Published<double> Pdecelerate{2.4};     // km/h per s, deceleration of the curves
+    Published<int32_t> Margin{10};          // m, stop curve ends this far before the target
+    Published<double> BarFullGauge{140.0};  // km/h that fills a bar gauge
+    Published<int32_t> BarFullNumber{60};   // panel value of a full bar gauge
+    Published<int32_t> DIR{0};              // door interlock of power
+    Published<int32_t> EBEnabled{0};        // vigilance device
+    Published<int32_t> WarningPattern{0};   // warning-pattern mode, latched at each reset
     const char* const Version = "ver.3.10";
 };
 

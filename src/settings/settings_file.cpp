@@ -43,8 +43,7 @@ std::string formatReal(double value) {
         return value < 0 ? "-inf" : "inf";
     }
     char text[400];  // the largest double in fixed notation with six decimals fits
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
     return std::string(text, result.ptr);
 }
 
@@ -53,8 +52,7 @@ void transferIntKey(int32_t direction, const std::string& path, const char* sect
     if (direction == kTransferLoad) {
         setting.publish(platform::readProfileInt(section, key, setting, path.c_str()));
     } else {
-        platform::writeProfileString(section, key, formatInteger(setting).c_str(),
-                                     path.c_str());
+        platform::writeProfileString(section, key, formatInteger(setting).c_str(), path.c_str());
     }
 }
 

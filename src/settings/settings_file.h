@@ -21,8 +21,8 @@ struct SettingKey {
     const char* key;
     SettingKind kind;
     bool loaded;
-    Published<int32_t> Settings::* integer;
-    Published<double> Settings::* real;
+    Published<int32_t> Settings::*integer;
+    Published<double> Settings::*real;
 };
 
 inline constexpr SettingKey kSettingKeys[] = {

@@ -81,9 +81,8 @@ TEST_P(Conformance, TranscriptMatchesExpected) {
     const fs::path expectedPath = fs::path(scriptsFolder) / (GetParam() + ".expected");
     ASSERT_TRUE(fs::exists(expectedPath)) << "no expected transcript " << expectedPath;
     int status = 0;
-    const std::string actual =
-        runCommand(replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string()),
-                   status);
+    const std::string actual = runCommand(
+        replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string()), status);
     ASSERT_EQ(status, 0) << "velkor-replay failed on " << script;
     const std::string expected = readFile(expectedPath);
     if (actual == expected) {
@@ -94,8 +93,9 @@ TEST_P(Conformance, TranscriptMatchesExpected) {
     const std::size_t common = std::min(actualLines.size(), expectedLines.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (actualLines[i] != expectedLines[i]) {
-            FAIL() << script << ": transcript line " << i + 1 << " differs\n  expected: "
-                   << expectedLines[i] << "\n  actual:   " << actualLines[i];
+            FAIL() << script << ": transcript line " << i + 1
+                   << " differs\n  expected: " << expectedLines[i]
+                   << "\n  actual:   " << actualLines[i];
         }
     }
     FAIL() << script << ": transcript has " << actualLines.size() << " lines, expected "
@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scriptNames()
                              std::string name = info.param;
                              std::replace_if(
                                  name.begin(), name.end(),
-                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
                                  '_');
                              return name;
                          });

@@ -35,8 +35,7 @@ protected:
 
     Frame elapse(float speed, int32_t time);
 
-    void beacon(int32_t optional, float distance = 0.0f, int32_t signal = 0,
-                int32_t type = 27);
+    void beacon(int32_t optional, float distance = 0.0f, int32_t signal = 0, int32_t type = 27);
 };
 
 }  // namespace velkor::testing

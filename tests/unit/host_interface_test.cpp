@@ -153,12 +153,11 @@ TEST_P(BarGauge, ScalesTruncatesAndSaturates) {
     EXPECT_EQ(barValue(GetParam().speed), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, BarGauge,
-    ::testing::Values(BarCase{0.0, 0}, BarCase{70.0, 30}, BarCase{139.99, 59},
-                      BarCase{140.0, 60}, BarCase{500.0, 60},
-                      BarCase{std::numeric_limits<double>::quiet_NaN(), 60},
-                      BarCase{std::numeric_limits<double>::infinity(), 60}));
+INSTANTIATE_TEST_SUITE_P(Speeds, BarGauge,
+                         ::testing::Values(BarCase{0.0, 0}, BarCase{70.0, 30}, BarCase{139.99, 59},
+                                           BarCase{140.0, 60}, BarCase{500.0, 60},
+                                           BarCase{std::numeric_limits<double>::quiet_NaN(), 60},
+                                           BarCase{std::numeric_limits<double>::infinity(), 60}));
 
 TEST(PanelValue, TruncatesTowardZeroSaturatesAndMapsNaNToZero) {
     EXPECT_EQ(truncateToPanel(-2.9), -2);

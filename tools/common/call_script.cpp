@@ -50,7 +50,9 @@ const CallShape& shapeOf(CallName name) {
     return kCallShapes[0];
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string_view> splitTokens(std::string_view line) {
     std::vector<std::string_view> tokens;
@@ -95,7 +97,9 @@ std::string lineError(int lineNumber, const std::string& what) {
 
 }  // namespace
 
-const char* callNameText(CallName name) { return shapeOf(name).text; }
+const char* callNameText(CallName name) {
+    return shapeOf(name).text;
+}
 
 ParseResult parseCallScript(std::string_view text) {
     ParseResult result;
@@ -154,8 +158,8 @@ ParseResult parseCallScript(std::string_view text) {
         Call call{shape->name};
         call.lineNumber = lineNumber;
         auto badInteger = [&](std::string_view token) {
-            result.error = lineError(lineNumber, "'" + std::string(token) +
-                                                     "' is not a 32-bit integer");
+            result.error =
+                lineError(lineNumber, "'" + std::string(token) + "' is not a 32-bit integer");
         };
         auto badReal = [&](std::string_view token) {
             result.error =

@@ -31,11 +31,11 @@ enum class CallName {
 
 struct Call {
     CallName name;
-    int32_t number = 0;   // the integer argument; Elapse: time; SetBeaconData: type
-    float real = 0.0f;    // Elapse: speed; SetBeaconData: distance
-    int32_t signal = 0;   // SetBeaconData
-    int32_t optional = 0; // SetBeaconData
-    int lineNumber = 0;   // where the call stands in its script
+    int32_t number = 0;    // the integer argument; Elapse: time; SetBeaconData: type
+    float real = 0.0f;     // Elapse: speed; SetBeaconData: distance
+    int32_t signal = 0;    // SetBeaconData
+    int32_t optional = 0;  // SetBeaconData
+    int lineNumber = 0;    // where the call stands in its script
 };
 
 struct CallScript {

@@ -15,8 +15,7 @@ std::string lastErrorText() {
     const DWORD code = GetLastError();
     char* text = nullptr;
     const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length > 0 && text ? std::string(text, length) : std::string();
     if (text) {
@@ -44,7 +43,9 @@ std::wstring widePath(const std::string& path) {
     return wide;
 }
 #else
-void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void* findSymbol(void* handle, const char* name) {
+    return dlsym(handle, name);
+}
 #endif
 
 template <typename Function>

@@ -1,9 +1,9 @@
 #include "common/transcript.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <filesystem>
 
 namespace velkor::script {
 
@@ -24,9 +24,9 @@ void appendWritten(std::string& line, const int32_t* entries) {
 
 std::string formatElapseLine(const HandleCommand& command, const int32_t* panel,
                              const int32_t* sound) {
-    std::string line = "E " + std::to_string(command.brake) + " " +
-                       std::to_string(command.power) + " " + std::to_string(command.reverser) +
-                       " " + std::to_string(command.constantSpeed) + " | P";
+    std::string line = "E " + std::to_string(command.brake) + " " + std::to_string(command.power) +
+                       " " + std::to_string(command.reverser) + " " +
+                       std::to_string(command.constantSpeed) + " | P";
     appendWritten(line, panel);
     line += " | S";
     appendWritten(line, sound);

@@ -51,8 +51,8 @@ fs::path makeRunFolder(std::error_code& error) {
         return {};
     }
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        fs::path folder = base / ("velkor-replay-" + std::to_string(processId()) + "-" +
-                                  std::to_string(attempt));
+        fs::path folder =
+            base / ("velkor-replay-" + std::to_string(processId()) + "-" + std::to_string(attempt));
         if (fs::create_directory(folder, error)) {
             return folder;
         }
