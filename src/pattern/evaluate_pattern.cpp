@@ -178,7 +178,7 @@ void evaluatePattern(double frameDistance) noexcept {
     }
 
     // 10. Chime.
-    if (p.ackPending) {
+    if (p.ackPending) [[unlikely]] {
         bool entered = false;
         const bool firstPart = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250, entered);
         const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
