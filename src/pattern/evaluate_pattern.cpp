@@ -61,8 +61,11 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t targetSignal = p.targetSignal;
     const auto g = static_cast<std::size_t>(targetSignal);
 
-    // 1. One-shot reset.
-    restOneShotSounds(p);
+    // 1. One-shot reset. Every frame that runs the evaluation rests all the one-shots
+    // after handing them to the host, and between frames only key 0 sets any (sound36,
+    // sound37); the others are at "unchanged" already.
+    p.sound36 = kSoundUnchanged;
+    p.sound37 = kSoundUnchanged;
 
     // 2. Distances.
     if (p.stopDistance > 0.0) {
@@ -131,7 +134,7 @@ void evaluatePattern(double frameDistance) noexcept {
     const bool overspeed = v > P;
     const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
                            (overspeed && p.aspectStop[g] && v < 25.0) || (overspeed && mode == 2);
-    if (emergency) {
+    if (emergency) [[unlikely]] {
         if (!p.emergencyBrake) {
             p.sound35 = kSoundLoop;
             p.sound33 = kSoundPlayOnce;
@@ -149,17 +152,11 @@ void evaluatePattern(double frameDistance) noexcept {
     const bool lampWanted =
         (p.stopDistance != 0.0 && (p.aspectSpeed[g] < p.aspectSpeed[c] || p.aspectStop[g])) ||
         p.restrictDistance != 0.0;
-    if (lampWanted) {
-        if (!p.patternLamp) {
-            p.sound30 = kSoundPlayOnce;
-        }
-        p.patternLamp = true;
-    } else {
-        if (p.patternLamp) {
-            p.sound32 = kSoundPlayOnce;
-        }
-        p.patternLamp = false;
+    // The lamp's sound plays when it comes on (sound30) or goes off (sound32).
+    if (lampWanted != p.patternLamp) {
+        (lampWanted ? p.sound30 : p.sound32) = kSoundPlayOnce;
     }
+    p.patternLamp = lampWanted;
 
     // 8. End of a release.
     if (!p.aspectStop[c] || p.immediateDistance != 0.0) {
@@ -171,7 +168,7 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 9. Standstill: the only place the emergency brake is released.
     bool armPostStopLimit = false;
-    if (v == 0.0 && !(S && !p.released)) {
+    if (v == 0.0 && !(S && !p.released)) [[unlikely]] {
         if (p.emergencyBrake) {
             p.sound35 = kSoundStop;
             p.ackPending = true;
@@ -184,7 +181,7 @@ void evaluatePattern(double frameDistance) noexcept {
     }
 
     // 10. Chime.
-    if (p.ackPending) {
+    if (p.ackPending) [[unlikely]] {
         bool entered = false;
         const bool firstPart = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250, entered);
         const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;
@@ -235,21 +232,17 @@ void evaluatePattern(double frameDistance) noexcept {
         const double a = (v * 50.0) / 36.0;
         warn = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration > (p.restrictDistance - 100.0) - a;
     }
+    // sound31 plays when the warning comes on and when it goes off.
+    if (warn != p.approachWarning) {
+        p.sound31 = kSoundPlayOnce;
+    }
+    p.approachWarning = warn;
     if (warn) {
-        if (!p.approachWarning) {
-            p.sound31 = kSoundPlayOnce;
-        }
-        p.approachWarning = true;
         bool entered = false;
         const bool firstPart = stepCycle(t, p.blinkBase, p.blinkPhase, 8000, 4000, entered);
         if (entered) {
             (firstPart ? p.sound41 : p.sound42) = kSoundPlayOnce;
         }
-    } else {
-        if (p.approachWarning) {
-            p.sound31 = kSoundPlayOnce;
-        }
-        p.approachWarning = false;
     }
 }
 

@@ -41,13 +41,15 @@ struct PatternState {
     std::array<bool, 256> aspectStop{};      // the aspect means stop
 
     // Sound commands, each for the host sound index of its name. Only sound35 (the
-    // emergency bell) is held; the others are one-shots that rest at "unchanged". The
-    // one-shots lie side by side, so that resting them all takes a few wide stores.
+    // emergency bell) is held; the others are one-shots that rest at "unchanged". They
+    // lie in the order of their host indices, so that the frame copies them to the host
+    // with a few wide loads and stores.
     int32_t sound30 = kSoundUnchanged;  // pattern lamp on
     int32_t sound31 = kSoundUnchanged;  // approach warning on or off
     int32_t sound32 = kSoundUnchanged;  // pattern lamp off
     int32_t sound33 = kSoundUnchanged;  // service or emergency brake applied
     int32_t sound34 = kSoundUnchanged;  // service brake applied
+    int32_t sound35 = kSoundStop;       // emergency bell, looped while the brake holds
     int32_t sound36 = kSoundUnchanged;  // key 0 took effect
     int32_t sound37 = kSoundUnchanged;  // release switched
     int32_t sound38 = kSoundUnchanged;  // chime, first part
@@ -55,7 +57,6 @@ struct PatternState {
     int32_t sound41 = kSoundUnchanged;  // brake / warning alternation, first part
     int32_t sound42 = kSoundUnchanged;  // brake / warning alternation, second part
     int32_t sound43 = kSoundUnchanged;  // emergency brake released at standstill
-    int32_t sound35 = kSoundStop;       // emergency bell, looped while the brake holds
 };
 
 extern PatternState patternState;

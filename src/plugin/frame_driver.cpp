@@ -17,7 +17,7 @@ namespace {
 // The usual value, strictly between the saturation bounds, takes two comparisons; a NaN
 // fails both and is sorted out with the saturated values.
 VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
-    if (value < 2147483648.0 && value > -2147483649.0) {
+    if (value < 2147483648.0 && value > -2147483649.0) [[likely]] {
         return static_cast<int32_t>(value);
     }
     if (std::isnan(value)) {
@@ -30,16 +30,17 @@ VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
 struct BarScale {
     double fullGauge;
     int32_t fullNumber;
+    double fullNumberAsDouble;  // fullNumber, converted once for both bars
 };
 
 VELKOR_INLINE BarScale barScale() noexcept {
-    return {settings.BarFullGauge, settings.BarFullNumber};
+    const int32_t fullNumber = settings.BarFullNumber;
+    return {settings.BarFullGauge, fullNumber, static_cast<double>(fullNumber)};
 }
 
 VELKOR_INLINE int32_t barValueOf(double speed, const BarScale& scale) noexcept {
     if (speed < scale.fullGauge) {
-        return truncateToPanelInline(static_cast<double>(scale.fullNumber) * speed /
-                                     scale.fullGauge);
+        return truncateToPanelInline(scale.fullNumberAsDouble * speed / scale.fullGauge);
     }
     return scale.fullNumber;
 }
@@ -92,7 +93,10 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
     const PatternState& p = patternState;
 
     // 1. Time. The first frame after load has no previous frame to measure from.
-    const int32_t deltaTime = train.hadFrame ? wrappingDifference(state.time, train.time) : 0;
+    int32_t deltaTime = 0;
+    if (train.hadFrame) [[likely]] {
+        deltaTime = wrappingDifference(state.time, train.time);
+    }
     train.hadFrame = true;
     train.time = state.time;
     train.deltaTime = deltaTime;
@@ -115,8 +119,9 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
     }
 
     // 5. Power command.
-    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) || p.emergencyBrake ||
-                          ebState.tripped || p.serviceBrake;
+    // Every operand is a plain flag: all are taken, without a branch for each.
+    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) | p.emergencyBrake |
+                          ebState.tripped | p.serviceBrake;
     command.power = powerCut ? 0 : train.powerNotch;
 
     // 6. Reverser.
