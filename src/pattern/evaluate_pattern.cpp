@@ -61,11 +61,8 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t targetSignal = p.targetSignal;
     const auto g = static_cast<std::size_t>(targetSignal);
 
-    // 1. One-shot reset. Every frame that runs the evaluation rests all the one-shots
-    // after handing them to the host, and between frames only key 0 sets any (sound36,
-    // sound37); the others are at "unchanged" already.
-    p.sound36 = kSoundUnchanged;
-    p.sound37 = kSoundUnchanged;
+    // 1. One-shot reset.
+    restOneShotSounds(p);
 
     // 2. Distances.
     if (p.stopDistance > 0.0) {
