@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "plugin/panel_flag.h"
+
 namespace velkor {
 
 // The host's sound commands.
@@ -14,15 +16,16 @@ inline constexpr int32_t kSoundStop = -10000;
 inline constexpr int32_t kSoundLoop = -1;
 
 struct PatternState {
-    bool active = false;             // protection switched on (panel 72)
-    bool serviceBrake = false;       // holds the highest service notch (panel 75)
-    bool emergencyBrake = false;     // holds the emergency notch (panel 76)
+    // The flags the cab's lamps show lie in the order of their panel entries.
+    PanelFlag active;                // protection switched on (panel 72)
+    PanelFlag patternLamp;           // pattern target lamp (panel 73)
+    PanelFlag approachWarning;       // close to the pattern (panel 74)
+    PanelFlag serviceBrake;          // holds the highest service notch (panel 75)
+    PanelFlag emergencyBrake;        // holds the emergency notch (panel 76)
+    PanelFlag released;              // driver's release at a stop aspect (panel 79)
+    PanelFlag immediateActive;       // an immediate zone was being counted (panel 80)
     bool patternLimited = false;     // this frame's pattern came from a curve
     bool postStopLimit = false;      // 15 km/h after an emergency stop short of a stop aspect
-    bool released = false;           // driver's release at a stop aspect (panel 79)
-    bool patternLamp = false;        // pattern target lamp (panel 73)
-    bool approachWarning = false;    // close to the pattern (panel 74)
-    bool immediateActive = false;    // an immediate zone was being counted (panel 80)
     double immediateDistance = 0.0;  // m left of the immediate zone; 0 outside one
     bool ackPending = false;         // acknowledgement chime repeats until key 1
     int32_t chimeBase = 0;           // ms, start of the 500 ms chime cycle

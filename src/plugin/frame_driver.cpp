@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
@@ -14,12 +18,21 @@ namespace {
 // The frame's hot path keeps its small helpers inline: a call costs as much as they do.
 #define VELKOR_INLINE inline __attribute__((always_inline))
 
-// The usual value, strictly between the saturation bounds, takes two comparisons; a NaN
-// fails both and is sorted out with the saturated values.
+// Where the processor truncates in one instruction, its answer for anything it cannot
+// represent (NaN and values beyond the int range) is INT32_MIN, so only that answer needs a
+// second look. Elsewhere the usual value, strictly between the saturation bounds, takes two
+// comparisons; a NaN fails both and is sorted out with the saturated values.
 VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
+#if defined(__SSE2__)
+    const int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
+    if (truncated != INT32_MIN) [[likely]] {
+        return truncated;
+    }
+#else
     if (value < 2147483648.0 && value > -2147483649.0) [[likely]] {
         return static_cast<int32_t>(value);
     }
+#endif
     if (std::isnan(value)) {
         return 0;
     }
@@ -108,11 +121,16 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
     const float product = static_cast<float>(deltaTime) * state.speed;
     const double frameDistance = static_cast<double>(product / 3600.0f);
 
-    // 4. Brake command, from the flags as they stand at the start of the frame.
+    // The device flags as they stand at the start of the frame, each read once for both
+    // commands.
+    const bool emergencyHeld = p.emergencyBrake | ebState.tripped;
+    const bool serviceHeld = p.serviceBrake;
+
+    // 4. Brake command.
     HandleCommand command{};
-    if (p.emergencyBrake || ebState.tripped) {
+    if (emergencyHeld) {
         command.brake = train.emergencyNotch;
-    } else if (p.serviceBrake && train.brakeNotch < train.emergencyNotch) {
+    } else if (serviceHeld && train.brakeNotch < train.emergencyNotch) {
         command.brake = wrappingSum(train.emergencyNotch, -1);
     } else {
         command.brake = train.brakeNotch;
@@ -120,8 +138,7 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
 
     // 5. Power command.
     // Every operand is a plain flag: all are taken, without a branch for each.
-    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) | p.emergencyBrake |
-                          ebState.tripped | p.serviceBrake;
+    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) | emergencyHeld | serviceHeld;
     command.power = powerCut ? 0 : train.powerNotch;
 
     // 6. Reverser.

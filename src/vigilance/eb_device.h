@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "plugin/panel_flag.h"
+
 namespace velkor {
 
 inline constexpr int32_t kEbAlarmPanel = 10;
@@ -12,7 +14,7 @@ inline constexpr int32_t kEbAlarmSound = 3;
 
 struct EbState {
     bool armed = false;      // put into its initial state since load
-    bool alarm = false;      // alarm lamp (panel 10)
+    PanelFlag alarm;         // alarm lamp (panel 10)
     int32_t timer = 0;       // ms run above 10 km/h without a break
     bool tripped = false;    // holds the emergency brake
     int32_t sound = -10000;  // command for sound 3: stop, or loop while the alarm sounds
