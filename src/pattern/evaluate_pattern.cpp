@@ -21,11 +21,12 @@ double squareOfSpeed(int32_t speed) noexcept {
     return static_cast<double>(static_cast<int32_t>(wide * wide));
 }
 
-// Speed from which the train brakes down to targetSpeed at Pdecelerate within
-// (distance - 100) metres; the target speed itself over the last 100 m; -1 beyond.
-double brakingCurve(double distance, int32_t targetSpeed, double deceleration) noexcept {
+// Speed from which the train brakes down to targetSpeed within (distance - 100) metres;
+// the target speed itself over the last 100 m; -1 beyond. brakingRate is Pdecelerate
+// times 7.2, the same for both curves of a frame.
+double brakingCurve(double distance, int32_t targetSpeed, double brakingRate) noexcept {
     if (distance > 100.0) {
-        return std::sqrt((deceleration * 7.2) * (distance - 100.0) + squareOfSpeed(targetSpeed));
+        return std::sqrt(brakingRate * (distance - 100.0) + squareOfSpeed(targetSpeed));
     }
     if (distance > 0.0) {
         return targetSpeed;
@@ -87,14 +88,14 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t maxSpeed = settings.PMaxspeed;
     const int32_t margin = settings.Margin;
     const double deceleration = settings.Pdecelerate;
+    const double brakingRate = deceleration * 7.2;
     double P = maxSpeed;
-    const double stopPattern =
-        brakingCurve(p.stopDistance - margin, p.aspectSpeed[g], deceleration);
+    const double stopPattern = brakingCurve(p.stopDistance - margin, p.aspectSpeed[g], brakingRate);
     p.stopPattern = stopPattern;
 
     // 4. Restriction curve.
     const auto R = static_cast<int32_t>(p.restrictSpeed);  // a whole number of km/h
-    const double restrictPattern = brakingCurve(p.restrictDistance, R, deceleration);
+    const double restrictPattern = brakingCurve(p.restrictDistance, R, brakingRate);
     p.restrictPattern = restrictPattern;
 
     // 5. Pattern speed.

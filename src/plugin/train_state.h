@@ -7,8 +7,8 @@ namespace velkor {
 
 struct TrainState {
     int32_t time = 0;       // ms, host time of the latest frame
-    int32_t deltaTime = 0;  // ms since the previous frame
     double speed = 0.0;     // km/h, never negative
+    int32_t deltaTime = 0;  // ms since the previous frame
     int32_t brakeNotch = 0;
     int32_t powerNotch = 0;
     int32_t reverser = 0;
