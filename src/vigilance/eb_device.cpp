@@ -50,7 +50,7 @@ void reportBrakeHandle(int32_t notch) noexcept {
 
 void stepEbDevice(int32_t* panel, int32_t* sound) noexcept {
     EbState& eb = ebState;
-    if (trainState.brakeNotch < trainState.emergencyNotch && !eb.armed) {
+    if (!eb.armed && trainState.brakeNotch < trainState.emergencyNotch) {
         armEbDevice();
     }
     if (trainState.speed > kWatchedAboveKmh) {
