@@ -1,6 +1,6 @@
 // A device flag that a cab lamp shows: held as the host's panel value, 0 or 1, so that the
-// frame hands the lamps to the host as plain word copies. Everywhere else it reads and is
-// set as a bool.
+// frame hands it to the host as a plain word copy. Everywhere else it reads and is set as a
+// bool.
 #pragma once
 
 #include <cstdint>
