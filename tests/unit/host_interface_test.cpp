@@ -160,10 +160,33 @@ INSTANTIATE_TEST_SUITE_P(Speeds, BarGauge,
                                            BarCase{std::numeric_limits<double>::infinity(), 60}));
 
 TEST(PanelValue, TruncatesTowardZeroSaturatesAndMapsNaNToZero) {
-    EXPECT_EQ(truncateToPanel(-2.9), -2);
-    EXPECT_EQ(truncateToPanel(1e300), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(truncateToPanel(-1e300), std::numeric_limits<int32_t>::min());
-    EXPECT_EQ(truncateToPanel(std::nan("")), 0);
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {-2.9, -2},
+        {2.9, 2},
+        {-0.5, 0},
+        {2147483647.9, kMax},
+        {2147483648.0, kMax},  // first value beyond the int range
+        {1e300, kMax},
+        {std::numeric_limits<double>::infinity(), kMax},
+        // The processor answers INT32_MIN for everything it cannot represent, so values
+        // that truncate to INT32_MIN themselves must come out the same as those beyond it.
+        {-2147483648.0, kMin},
+        {-2147483648.9, kMin},
+        {-2147483647.9, kMin + 1},
+        {-2147483649.0, kMin},
+        {-1e300, kMin},
+        {-std::numeric_limits<double>::infinity(), kMin},
+        {std::nan(""), 0},
+        {-std::nan(""), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncateToPanel(c.value), c.expected) << c.value;
+    }
 }
 
 TEST_F(Outputs, TinyFullGaugeSaturatesTheBarInsteadOfOverflowing) {
