@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/host_arrays.h"
+
 namespace velkor::fuzz {
 
 namespace {
@@ -34,7 +36,7 @@ constexpr int32_t kIntegers[] = {
     256000,
     60000,
     65000,
-    1515870810,
+    script::kArraySentinel,
 };
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -155,6 +157,28 @@ int32_t CallReader::time(int32_t previous) noexcept {
     return kIntegers[marker % countOf(kIntegers)];
 }
 
+script::Call CallReader::call(script::CallName name, int32_t previousTime) noexcept {
+    script::Call call{name};
+    switch (script::argumentShape(name)) {
+        case script::ArgumentShape::None:
+            break;
+        case script::ArgumentShape::OneInt:
+            call.number = integer();
+            break;
+        case script::ArgumentShape::SpeedAndTime:
+            call.real = real();
+            call.number = time(previousTime);
+            break;
+        case script::ArgumentShape::Beacon:
+            call.number = integer();
+            call.signal = integer();
+            call.real = real();
+            call.optional = integer();
+            break;
+    }
+    return call;
+}
+
 namespace {
 
 void appendRaw(std::string& out, const void* value, std::size_t size) {
@@ -164,8 +188,25 @@ void appendRaw(std::string& out, const void* value, std::size_t size) {
 
 }  // namespace
 
-void appendCall(std::string& out, script::CallName call) {
-    out.push_back(static_cast<char>(call));
+void appendCall(std::string& out, const script::Call& call) {
+    out.push_back(static_cast<char>(call.name));
+    switch (script::argumentShape(call.name)) {
+        case script::ArgumentShape::None:
+            break;
+        case script::ArgumentShape::OneInt:
+            appendInteger(out, call.number);
+            break;
+        case script::ArgumentShape::SpeedAndTime:
+            appendReal(out, call.real);
+            appendInteger(out, call.number);
+            break;
+        case script::ArgumentShape::Beacon:
+            appendInteger(out, call.number);
+            appendInteger(out, call.signal);
+            appendReal(out, call.real);
+            appendInteger(out, call.optional);
+            break;
+    }
 }
 
 void appendPublishSetting(std::string& out) {

@@ -41,6 +41,9 @@ public:
     double wideReal() noexcept;
     int32_t time(int32_t previous) noexcept;
     uint8_t byte() noexcept;
+    // The arguments of a call to name, in the order of its argument shape; an Elapse's
+    // time counts from previousTime.
+    script::Call call(script::CallName name, int32_t previousTime) noexcept;
 
 private:
     void raw(void* value, std::size_t size) noexcept;
@@ -51,7 +54,7 @@ private:
 };
 
 // Writers of the same form, each argument in its raw form, for making seed inputs.
-void appendCall(std::string& out, script::CallName call);
+void appendCall(std::string& out, const script::Call& call);
 void appendPublishSetting(std::string& out);
 void appendInteger(std::string& out, int32_t value);
 void appendReal(std::string& out, float value);

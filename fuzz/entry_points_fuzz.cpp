@@ -12,19 +12,20 @@
 #include <cstdlib>
 
 #include "call_bytes.h"
-#include "pattern/pattern_state.h"
-#include "plugin/host_interface.h"
+#include "common/host_arrays.h"
+#include "common/perform_call.h"
+#include "plugin/entry_points.h"
+#include "plugin/load_state.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "vigilance/eb_device.h"
 
 using namespace velkor;
 
 namespace {
 
-constexpr int32_t kSentinel = 1515870810;
-constexpr int kEntries = 256;
+constexpr int32_t kSentinel = script::kArraySentinel;
+constexpr int kEntries = script::kArrayEntries;
 
 // What the host has told the plug-in, kept by the host's side of the boundary.
 struct HostView {
@@ -102,14 +103,6 @@ void checkFrame(const HostView& host, const HandleCommand& command,
     }
 }
 
-// Every record as at library load, every setting its default.
-void resetToLoad() {
-    restoreDefaultSettings();
-    trainState = TrainState{};
-    patternState = PatternState{};
-    ebState = EbState{};
-}
-
 void publishSetting(fuzz::CallReader& in) {
     const std::size_t rows = sizeof kSettingKeys / sizeof kSettingKeys[0];
     const SettingKey& row = kSettingKeys[in.byte() % rows];
@@ -125,26 +118,37 @@ void publishSetting(fuzz::CallReader& in) {
     }
 }
 
-void elapse(fuzz::CallReader& in, HostView& host) {
-    VehicleState state{};
-    state.speed = in.real();
-    state.time = in.time(host.time);
-    host.time = state.time;
-    std::array<int32_t, kEntries> panel;
-    std::array<int32_t, kEntries> sound;
-    panel.fill(kSentinel);
-    sound.fill(kSentinel);
-    const bool patternEnabled = settings.PEnabled != 0;
-    const bool vigilanceEnabled = settings.EBEnabled != 0;
-    const HandleCommand command = Elapse(state, panel.data(), sound.data());
-    checkFrame(host, command, panel, sound, patternEnabled, vigilanceEnabled);
+// What the host knows of what it told the plug-in, after this call.
+void noteCall(const script::Call& call, HostView& host) {
+    switch (call.name) {
+        case script::CallName::SetVehicleSpec:
+            host.emergencyNotch = wrappingSum(call.number, 1);
+            break;
+        case script::CallName::Elapse:
+            host.time = call.number;
+            break;
+        case script::CallName::SetPower:
+            host.powerNotch = call.number;
+            break;
+        case script::CallName::SetBrake:
+            host.brakeNotch = call.number;
+            break;
+        case script::CallName::SetReverser:
+            host.reverser = call.number;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    resetToLoad();
+    resetToLoadState();
+    const EntryPoints plugin = linkedEntryPoints();
     HostView host;
+    std::array<int32_t, kEntries> panel;
+    std::array<int32_t, kEntries> sound;
     fuzz::CallReader in(data, size);
     while (!in.atEnd()) {
         const fuzz::Operation operation = in.operation();
@@ -152,70 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             publishSetting(in);
             continue;
         }
-        switch (operation.call) {
-            case script::CallName::Load:
-                Load();
+        const script::Call call = in.call(operation.call, host.time);
+        noteCall(call, host);
+        const bool patternEnabled = settings.PEnabled != 0;
+        const bool vigilanceEnabled = settings.EBEnabled != 0;
+        const script::CallAnswer answer = script::perform(plugin, call, panel.data(), sound.data());
+        switch (answer.kind) {
+            case script::CallAnswer::Kind::Nothing:
                 break;
-            case script::CallName::Dispose:
-                Dispose();
-                break;
-            case script::CallName::GetPluginVersion:
-                if (GetPluginVersion() != kPluginVersion) {
-                    fail("plug-in version changed", -1, GetPluginVersion());
+            case script::CallAnswer::Kind::Version:
+                if (answer.version != kPluginVersion) {
+                    fail("plug-in version changed", -1, answer.version);
                 }
                 break;
-            case script::CallName::SetVehicleSpec: {
-                VehicleSpec spec{};
-                spec.brakeNotches = in.integer();
-                host.emergencyNotch = wrappingSum(spec.brakeNotches, 1);
-                SetVehicleSpec(spec);
+            case script::CallAnswer::Kind::Command:
+                checkFrame(host, answer.command, panel, sound, patternEnabled, vigilanceEnabled);
                 break;
-            }
-            case script::CallName::Initialize:
-                Initialize(in.integer());
-                break;
-            case script::CallName::Elapse:
-                elapse(in, host);
-                break;
-            case script::CallName::SetPower:
-                host.powerNotch = in.integer();
-                SetPower(host.powerNotch);
-                break;
-            case script::CallName::SetBrake:
-                host.brakeNotch = in.integer();
-                SetBrake(host.brakeNotch);
-                break;
-            case script::CallName::SetReverser:
-                host.reverser = in.integer();
-                SetReverser(host.reverser);
-                break;
-            case script::CallName::KeyDown:
-                KeyDown(in.integer());
-                break;
-            case script::CallName::KeyUp:
-                KeyUp(in.integer());
-                break;
-            case script::CallName::HornBlow:
-                HornBlow(in.integer());
-                break;
-            case script::CallName::DoorOpen:
-                DoorOpen();
-                break;
-            case script::CallName::DoorClose:
-                DoorClose();
-                break;
-            case script::CallName::SetSignal:
-                SetSignal(in.integer());
-                break;
-            case script::CallName::SetBeaconData: {
-                BeaconData beacon{};
-                beacon.type = in.integer();
-                beacon.signal = in.integer();
-                beacon.distance = in.real();
-                beacon.optional = in.integer();
-                SetBeaconData(beacon);
-                break;
-            }
         }
     }
     return 0;

@@ -44,32 +44,6 @@ void appendSettings(std::string& out) {
     }
 }
 
-void appendCall(std::string& out, const script::Call& call) {
-    using script::CallName;
-    fuzz::appendCall(out, call.name);
-    switch (call.name) {
-        case CallName::Load:
-        case CallName::Dispose:
-        case CallName::GetPluginVersion:
-        case CallName::DoorOpen:
-        case CallName::DoorClose:
-            return;
-        case CallName::Elapse:
-            fuzz::appendReal(out, call.real);
-            fuzz::appendInteger(out, call.number);
-            return;
-        case CallName::SetBeaconData:
-            fuzz::appendInteger(out, call.number);
-            fuzz::appendInteger(out, call.signal);
-            fuzz::appendReal(out, call.real);
-            fuzz::appendInteger(out, call.optional);
-            return;
-        default:
-            fuzz::appendInteger(out, call.number);
-            return;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +72,7 @@ int main(int argc, char** argv) {
         std::string input;
         appendSettings(input);
         for (const script::Call& call : parsed.script.calls) {
-            appendCall(input, call);
+            fuzz::appendCall(input, call);
         }
         std::ofstream seed(out / fs::path(argv[i]).stem(), std::ios::binary | std::ios::trunc);
         seed << input;

@@ -1,7 +1,7 @@
 // The pattern protection's side of SetBeaconData.
 #pragma once
 
-#include "plugin/host_interface.h"
+#include "plugin/host_records.h"
 
 namespace velkor {
 

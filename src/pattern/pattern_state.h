@@ -5,15 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "plugin/host_records.h"
 #include "plugin/panel_flag.h"
 
 namespace velkor {
-
-// The host's sound commands.
-inline constexpr int32_t kSoundPlayOnce = 1;
-inline constexpr int32_t kSoundUnchanged = 2;
-inline constexpr int32_t kSoundStop = -10000;
-inline constexpr int32_t kSoundLoop = -1;
 
 struct PatternState {
     // Not in the order of their panel entries, on purpose: the frame copies neighbouring

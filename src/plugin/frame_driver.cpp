@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "pattern/pattern_outputs.h"
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
@@ -39,13 +40,6 @@ VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
     return value > 0.0 ? INT32_MAX : INT32_MIN;
 }
 
-// The bar gauge scale, as the settings stand when the frame writes its bars.
-struct BarScale {
-    double fullGauge;
-    int32_t fullNumber;
-    double fullNumberAsDouble;  // fullNumber, converted once for both bars
-};
-
 VELKOR_INLINE BarScale barScale() noexcept {
     const int32_t fullNumber = settings.BarFullNumber;
     return {settings.BarFullGauge, fullNumber, static_cast<double>(fullNumber)};
@@ -64,8 +58,12 @@ int32_t truncateToPanel(double value) noexcept {
     return truncateToPanelInline(value);
 }
 
-int32_t barValue(double speed) noexcept {
-    return barValueOf(speed, barScale());
+BarScale readBarScale() noexcept {
+    return barScale();
+}
+
+int32_t barValue(double speed, const BarScale& scale) noexcept {
+    return barValueOf(speed, scale);
 }
 
 void restartDevices() noexcept {

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/host_interface.h"
-#include "plugin/output_map.h"
+#include "plugin/host_records.h"
 
 namespace velkor {
 
@@ -22,9 +21,18 @@ FrameStart startFrame(const VehicleState& state) noexcept;
 // Initialize: speed 0, and the devices restarted where enabled.
 void restartDevices() noexcept;
 
+// The bar gauge scale, as the settings stand when it is read; both bars of a frame use one
+// reading.
+struct BarScale {
+    double fullGauge;
+    int32_t fullNumber;
+    double fullNumberAsDouble;  // fullNumber, converted once for both bars
+};
+BarScale readBarScale() noexcept;
+
 // Bar gauge value for a speed: BarFullNumber when the speed reaches BarFullGauge (or the
 // comparison is undecided), else the proportional part truncated toward zero.
-int32_t barValue(double speed) noexcept;
+int32_t barValue(double speed, const BarScale& scale) noexcept;
 
 // A real panel value as the host's int: truncated toward zero, saturated, NaN as 0.
 int32_t truncateToPanel(double value) noexcept;

@@ -1,13 +1,14 @@
 // The whole interface between the host train simulator and the plug-in: the records that
-// cross the boundary, byte for byte, and the sixteen exported entry points.
+// cross the boundary (host_records.h) and the sixteen exported entry points.
 //
 // The host calls every entry point on its one simulation thread, one call at a time.
 // Records go by value; the panel and sound arrays belong to the host and are only ever
 // written, never read or kept beyond the call.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "plugin/host_records.h"
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
 // 32-bit Windows: the callee pops its arguments. The host only guarantees a 4-byte aligned
@@ -26,58 +27,6 @@
 #else
 #define VELKOR_EXPORT extern "C"
 #endif
-
-// Argument of SetVehicleSpec. Only the number of service brake notches is read.
-struct VehicleSpec {
-    int32_t brakeNotches;
-    int32_t notRead[4];
-};
-static_assert(sizeof(VehicleSpec) == 20);
-static_assert(offsetof(VehicleSpec, brakeNotches) == 0);
-static_assert(offsetof(VehicleSpec, notRead) == 4);
-
-// First argument of Elapse: the train as the host sees it this frame.
-struct VehicleState {
-    uint8_t notRead0[8];
-    float speed;   // km/h, negative while the train runs backwards
-    int32_t time;  // host time of day, ms
-    uint8_t notRead16[24];
-};
-static_assert(sizeof(VehicleState) == 40);
-static_assert(offsetof(VehicleState, speed) == 8);
-static_assert(offsetof(VehicleState, time) == 12);
-static_assert(offsetof(VehicleState, notRead16) == 16);
-
-// Argument of SetBeaconData: a track beacon the train has just passed.
-struct BeaconData {
-    int32_t type;
-    int32_t signal;  // aspect index of the signal the beacon belongs to
-    float distance;  // m
-    int32_t optional;
-};
-static_assert(sizeof(BeaconData) == 16);
-static_assert(offsetof(BeaconData, type) == 0);
-static_assert(offsetof(BeaconData, signal) == 4);
-static_assert(offsetof(BeaconData, distance) == 8);
-static_assert(offsetof(BeaconData, optional) == 12);
-
-// Result of Elapse: what the host applies to the train this frame.
-struct HandleCommand {
-    int32_t brake;
-    int32_t power;
-    int32_t reverser;
-    int32_t constantSpeed;  // 0 leaves the host's constant-speed control as it is
-};
-static_assert(sizeof(HandleCommand) == 16);
-static_assert(offsetof(HandleCommand, brake) == 0);
-static_assert(offsetof(HandleCommand, power) == 4);
-static_assert(offsetof(HandleCommand, reverser) == 8);
-static_assert(offsetof(HandleCommand, constantSpeed) == 12);
-
-// The plug-in writes panel entries 10 and 72..80 and sound entries 3, 30..39 and 41..43,
-// so the host's arrays must hold at least these many entries.
-inline constexpr int kPanelEntriesUsed = 81;
-inline constexpr int kSoundEntriesUsed = 44;
 
 inline constexpr int32_t kPluginVersion = 0x00020000;
 
@@ -118,14 +67,3 @@ VELKOR_EXPORT void VELKOR_CALL DoorClose();
 VELKOR_EXPORT void VELKOR_CALL SetSignal(int32_t aspect);
 // Between frames, when the train passes a beacon.
 VELKOR_EXPORT void VELKOR_CALL SetBeaconData(BeaconData beacon);
-
-// The entry points as a host stand-in finds them in a loaded library.
-using LoadFn = void(VELKOR_CALL*)();
-using DisposeFn = void(VELKOR_CALL*)();
-using GetPluginVersionFn = int32_t(VELKOR_CALL*)();
-using SetVehicleSpecFn = void(VELKOR_CALL*)(VehicleSpec);
-using InitializeFn = void(VELKOR_CALL*)(int32_t);
-using ElapseFn = HandleCommand(VELKOR_CALL*)(VehicleState, int32_t*, int32_t*);
-using IntHandlerFn = void(VELKOR_CALL*)(int32_t);
-using VoidHandlerFn = void(VELKOR_CALL*)();
-using SetBeaconDataFn = void(VELKOR_CALL*)(BeaconData);

@@ -35,7 +35,7 @@ std::string formatInteger(int32_t value) {
     return std::string(text, result.ptr);
 }
 
-std::string formatReal(double value) {
+std::string formatFixedReal(double value) {
     if (std::isnan(value)) {
         return std::signbit(value) ? "-nan" : "nan";
     }
@@ -67,7 +67,7 @@ void transferRealKey(int32_t direction, const std::string& path, const char* sec
             setting.publish(value);
         }
     } else {
-        platform::writeProfileString(section, key, formatReal(setting).c_str(), path.c_str());
+        platform::writeProfileString(section, key, formatFixedReal(setting).c_str(), path.c_str());
     }
 }
 

@@ -68,8 +68,10 @@ void runModuleFileStep(const std::string& libraryPath);
 // ".ini" (or ".ini" appended). backslashSeparates: '\' also ends a directory name.
 std::string settingsPathForLibrary(const std::string& libraryPath, bool backslashSeparates);
 
-// Value texts as the file holds them: "%d" and "%f", whatever the locale.
+// Value texts as the file holds them, whatever the locale: an integer as "%d" writes it,
+// and a real as "%f" does, in fixed notation with six decimals ("nan", "inf" and their
+// negatives as such).
 std::string formatInteger(int32_t value);
-std::string formatReal(double value);
+std::string formatFixedReal(double value);
 
 }  // namespace velkor

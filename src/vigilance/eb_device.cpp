@@ -1,7 +1,6 @@
 #include "vigilance/eb_device.h"
 
-#include "pattern/pattern_state.h"
-#include "plugin/output_map.h"
+#include "plugin/host_records.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
 

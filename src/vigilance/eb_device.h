@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "plugin/host_records.h"
+#include "plugin/output_table.h"
 #include "plugin/panel_flag.h"
 
 namespace velkor {
@@ -13,14 +15,22 @@ inline constexpr int32_t kEbAlarmPanel = 10;
 inline constexpr int32_t kEbAlarmSound = 3;
 
 struct EbState {
-    bool armed = false;      // put into its initial state since load
-    PanelFlag alarm;         // alarm lamp (panel 10)
-    int32_t timer = 0;       // ms run above 10 km/h without a break
-    bool tripped = false;    // holds the emergency brake
-    int32_t sound = -10000;  // command for sound 3: stop, or loop while the alarm sounds
+    bool armed = false;          // put into its initial state since load
+    PanelFlag alarm;             // alarm lamp (panel 10)
+    int32_t timer = 0;           // ms run above 10 km/h without a break
+    bool tripped = false;        // holds the emergency brake
+    int32_t sound = kSoundStop;  // command for sound 3: stop, or loop while the alarm sounds
 };
 
 extern EbState ebState;
+
+// The device's entries, written by stepEbDevice in every frame while EBEnabled is not 0.
+inline constexpr OutputEntry<EbState> kVigilanceOutputs[] = {
+    {OutputArray::Panel, kEbAlarmPanel, OutputValue::Flag, &EbState::alarm, nullptr,
+     "vigilance alarm lamp"},
+    {OutputArray::Sound, kEbAlarmSound, OutputValue::Command, nullptr, &EbState::sound,
+     "vigilance alarm"},
+};
 
 // Initial state; by Initialize and by the first frame after the device was enabled.
 void armEbDevice() noexcept;

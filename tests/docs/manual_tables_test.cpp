@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "pattern/beacon_codes.h"
+#include "pattern/pattern_outputs.h"
 #include "pattern/pattern_state.h"
-#include "plugin/output_map.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "vigilance/eb_device.h"
 
 namespace velkor {
 namespace {

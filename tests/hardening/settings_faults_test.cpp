@@ -13,14 +13,12 @@
 #include <string>
 
 #include "child_process.h"
-#include "pattern/pattern_state.h"
 #include "platform/ini_file.h"
 #include "plugin/host_interface.h"
-#include "plugin/train_state.h"
+#include "plugin/load_state.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "support/temp_folder.h"
-#include "vigilance/eb_device.h"
 
 namespace fs = std::filesystem;
 
@@ -51,9 +49,7 @@ std::string settingsNow() {
 // One frame through the entry points with the settings in memory: the pattern bar of an
 // inactive protection shows BarFullNumber, and the driver's notches pass.
 std::string frameProblems() {
-    trainState = TrainState{};
-    patternState = PatternState{};
-    ebState = EbState{};
+    resetRecordsToLoadState();
     VehicleSpec spec{};
     spec.brakeNotches = 8;
     SetVehicleSpec(spec);

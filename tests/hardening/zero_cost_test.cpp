@@ -33,7 +33,7 @@ namespace velkor::testing {
 namespace {
 
 // The entry points of the loaded library.
-host::EntryPoints loaded;
+EntryPoints loaded;
 
 struct Window {
     Window() { velkorCountingBegin(); }
@@ -41,31 +41,23 @@ struct Window {
 };
 
 // The entry point Member of the loaded library, called inside a counting window.
-template <auto Member, typename... Arguments>
-auto counted(Arguments... arguments) {
+template <auto Member, typename Result, typename... Arguments>
+Result counted(Arguments... arguments) {
     Window window;
     return (loaded.*Member)(arguments...);
 }
 
-host::EntryPoints countingEntryPoints() {
-    using E = host::EntryPoints;
-    E e;
-    e.Load = counted<&E::Load>;
-    e.Dispose = counted<&E::Dispose>;
-    e.GetPluginVersion = counted<&E::GetPluginVersion>;
-    e.SetVehicleSpec = counted<&E::SetVehicleSpec, VehicleSpec>;
-    e.Initialize = counted<&E::Initialize, int32_t>;
-    e.Elapse = counted<&E::Elapse, VehicleState, int32_t*, int32_t*>;
-    e.SetPower = counted<&E::SetPower, int32_t>;
-    e.SetBrake = counted<&E::SetBrake, int32_t>;
-    e.SetReverser = counted<&E::SetReverser, int32_t>;
-    e.KeyDown = counted<&E::KeyDown, int32_t>;
-    e.KeyUp = counted<&E::KeyUp, int32_t>;
-    e.HornBlow = counted<&E::HornBlow, int32_t>;
-    e.DoorOpen = counted<&E::DoorOpen>;
-    e.DoorClose = counted<&E::DoorClose>;
-    e.SetSignal = counted<&E::SetSignal, int32_t>;
-    e.SetBeaconData = counted<&E::SetBeaconData, BeaconData>;
+// A function of the entry point's own type that calls it in a counting window.
+template <auto Member, typename Result, typename... Arguments>
+constexpr auto countingCall(Result (*)(Arguments...)) {
+    return &counted<Member, Result, Arguments...>;
+}
+
+EntryPoints countingEntryPoints() {
+    EntryPoints e;
+#define VELKOR_COUNTED(name) e.name = countingCall<&EntryPoints::name>(e.name);
+    VELKOR_FOR_EACH_ENTRY_POINT(VELKOR_COUNTED)
+#undef VELKOR_COUNTED
     return e;
 }
 

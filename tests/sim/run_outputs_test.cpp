@@ -8,6 +8,7 @@
 
 #include "example_support.h"
 #include "sim/account.h"
+#include "sim/clock_text.h"
 #include "sim/simulation.h"
 #include "sim/svg_chart.h"
 #include "sim/trace_csv.h"

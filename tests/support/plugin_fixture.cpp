@@ -1,17 +1,11 @@
 #include "support/plugin_fixture.h"
 
-#include "pattern/pattern_state.h"
-#include "plugin/train_state.h"
-#include "settings/settings.h"
-#include "vigilance/eb_device.h"
+#include "plugin/load_state.h"
 
 namespace velkor::testing {
 
 void resetPluginState() {
-    restoreDefaultSettings();
-    trainState = TrainState{};
-    patternState = PatternState{};
-    ebState = EbState{};
+    resetToLoadState();
 }
 
 void PluginTest::startTrain(int32_t brakeNotches) {

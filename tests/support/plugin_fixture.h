@@ -7,17 +7,18 @@
 #include <array>
 #include <cstdint>
 
+#include "common/host_arrays.h"
 #include "plugin/host_interface.h"
 
 namespace velkor::testing {
 
-inline constexpr int32_t kUntouched = 1515870810;
+inline constexpr int32_t kUntouched = script::kArraySentinel;
 
 // What one Elapse answered.
 struct Frame {
     HandleCommand command{};
-    std::array<int32_t, 256> panel{};
-    std::array<int32_t, 256> sound{};
+    std::array<int32_t, script::kArrayEntries> panel{};
+    std::array<int32_t, script::kArrayEntries> sound{};
 
     bool panelWritten(int index) const { return panel[index] != kUntouched; }
     bool soundWritten(int index) const { return sound[index] != kUntouched; }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pattern/pattern_outputs.h"
 #include "pattern/pattern_state.h"
 #include "plugin/frame_driver.h"
 #include "plugin/train_state.h"
@@ -150,7 +151,7 @@ class BarGauge : public PluginTest, public ::testing::WithParamInterface<BarCase
 TEST_P(BarGauge, ScalesTruncatesAndSaturates) {
     settings.BarFullGauge.publish(140.0);
     settings.BarFullNumber.publish(60);
-    EXPECT_EQ(barValue(GetParam().speed), GetParam().expected);
+    EXPECT_EQ(barValue(GetParam().speed, readBarScale()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, BarGauge,
@@ -192,7 +193,7 @@ TEST(PanelValue, TruncatesTowardZeroSaturatesAndMapsNaNToZero) {
 TEST_F(Outputs, TinyFullGaugeSaturatesTheBarInsteadOfOverflowing) {
     settings.BarFullGauge.publish(1e-300);
     settings.BarFullNumber.publish(std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(barValue(-1.0), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(barValue(-1.0, readBarScale()), std::numeric_limits<int32_t>::min());
 }
 
 using Handlers = PluginTest;

@@ -334,7 +334,7 @@ TEST_F(SettingsFile, RealValuesIgnoreTheLocale) {
     const bool pointRead = platform::textToReal("2.5", value);
     const double pointValue = value;
     const bool commaRead = platform::textToReal("2,5", value);
-    const std::string formatted = formatReal(2.4);
+    const std::string formatted = formatFixedReal(2.4);
     runModuleFileStep(library().string());
     ::uselocale(previous);
     ::freelocale(comma);

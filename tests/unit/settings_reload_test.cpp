@@ -28,9 +28,9 @@ struct Values {
         return "[DATA]\r\nPEnabled=" + std::to_string(pEnabled) +
                "\r\nEBEnabled=" + std::to_string(ebEnabled) +
                "\r\nPMaxspeed=" + std::to_string(maxSpeed) +
-               "\r\nPdecelerate=" + formatReal(deceleration) +
+               "\r\nPdecelerate=" + formatFixedReal(deceleration) +
                "\r\nMargin=" + std::to_string(margin) +
-               "\r\nBarFullGauge=" + formatReal(fullGauge) +
+               "\r\nBarFullGauge=" + formatFixedReal(fullGauge) +
                "\r\nBarFullNumber=" + std::to_string(fullNumber) +
                "\r\nDIR=" + std::to_string(dir) +
                "\r\nWarningPattern=" + std::to_string(warningPattern) + "\r\n";

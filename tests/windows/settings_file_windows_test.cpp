@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "check.h"
+#include "common/host_arrays.h"
 #include "common/plugin_library.h"
 #include "file_tree.h"
 
@@ -31,7 +32,7 @@ fs::path builtPlugin;
 
 constexpr int kSpeedBarPanel = 77;
 constexpr int kPatternBarPanel = 78;
-constexpr int32_t kUntouched = 1515870810;
+constexpr int32_t kUntouched = script::kArraySentinel;
 
 // The file the plug-in creates from its defaults.
 const std::vector<std::string> kDefaultFileLines = {"[DATA]",
@@ -97,7 +98,7 @@ public:
         windows_test::copyFile(builtPlugin, library);
         loaded_ = library_.open(library.string());
         if (loaded_) {
-            const host::EntryPoints& e = library_.entryPoints();
+            const EntryPoints& e = library_.entryPoints();
             e.Load();
             VehicleSpec spec{};
             spec.brakeNotches = 8;
@@ -125,8 +126,8 @@ public:
 
 private:
     std::vector<int32_t> frame(float speed) {
-        std::vector<int32_t> panel(256, kUntouched);
-        std::vector<int32_t> sound(256, kUntouched);
+        std::vector<int32_t> panel(script::kArrayEntries, kUntouched);
+        std::vector<int32_t> sound(script::kArrayEntries, kUntouched);
         VehicleState state{};
         state.speed = speed;
         state.time = time_ += 100;

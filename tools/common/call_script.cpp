@@ -10,26 +10,14 @@ namespace {
 struct CallShape {
     CallName name;
     const char* text;
-    enum Arguments { None, OneInt, SpeedAndTime, Beacon } arguments;
+    ArgumentShape arguments;
 };
 
 constexpr CallShape kCallShapes[] = {
-    {CallName::Load, "Load", CallShape::None},
-    {CallName::Dispose, "Dispose", CallShape::None},
-    {CallName::GetPluginVersion, "GetPluginVersion", CallShape::None},
-    {CallName::SetVehicleSpec, "SetVehicleSpec", CallShape::OneInt},
-    {CallName::Initialize, "Initialize", CallShape::OneInt},
-    {CallName::Elapse, "Elapse", CallShape::SpeedAndTime},
-    {CallName::SetPower, "SetPower", CallShape::OneInt},
-    {CallName::SetBrake, "SetBrake", CallShape::OneInt},
-    {CallName::SetReverser, "SetReverser", CallShape::OneInt},
-    {CallName::KeyDown, "KeyDown", CallShape::OneInt},
-    {CallName::KeyUp, "KeyUp", CallShape::OneInt},
-    {CallName::HornBlow, "HornBlow", CallShape::OneInt},
-    {CallName::SetSignal, "SetSignal", CallShape::OneInt},
-    {CallName::DoorOpen, "DoorOpen", CallShape::None},
-    {CallName::DoorClose, "DoorClose", CallShape::None},
-    {CallName::SetBeaconData, "SetBeaconData", CallShape::Beacon},
+#define VELKOR_CALL_SHAPE(name) \
+    {CallName::name, #name, argumentShapeOf<decltype(EntryPoints::name)>()},
+    VELKOR_FOR_EACH_ENTRY_POINT(VELKOR_CALL_SHAPE)
+#undef VELKOR_CALL_SHAPE
 };
 
 const CallShape* findShape(std::string_view word) {
@@ -42,12 +30,7 @@ const CallShape* findShape(std::string_view word) {
 }
 
 const CallShape& shapeOf(CallName name) {
-    for (const CallShape& shape : kCallShapes) {
-        if (shape.name == name) {
-            return shape;
-        }
-    }
-    return kCallShapes[0];
+    return kCallShapes[static_cast<std::size_t>(name)];
 }
 
 bool isBlank(char c) {
@@ -101,6 +84,26 @@ const char* callNameText(CallName name) {
     return shapeOf(name).text;
 }
 
+ArgumentShape argumentShape(CallName name) {
+    return shapeOf(name).arguments;
+}
+
+Call elapseCall(float speed, int32_t time) {
+    Call call{CallName::Elapse};
+    call.real = speed;
+    call.number = time;
+    return call;
+}
+
+Call beaconCall(const BeaconData& beacon) {
+    Call call{CallName::SetBeaconData};
+    call.number = beacon.type;
+    call.signal = beacon.signal;
+    call.real = beacon.distance;
+    call.optional = beacon.optional;
+    return call;
+}
+
 ParseResult parseCallScript(std::string_view text) {
     ParseResult result;
     CallScript& script = result.script;
@@ -147,7 +150,7 @@ ParseResult parseCallScript(std::string_view text) {
             return result;
         }
         static constexpr std::size_t kArgumentCount[] = {0, 1, 2, 4};
-        const std::size_t wanted = kArgumentCount[shape->arguments];
+        const std::size_t wanted = kArgumentCount[static_cast<std::size_t>(shape->arguments)];
         if (tokens.size() - 1 != wanted) {
             result.error = lineError(lineNumber, std::string(shape->text) + " takes " +
                                                      std::to_string(wanted) + " argument" +
@@ -166,15 +169,15 @@ ParseResult parseCallScript(std::string_view text) {
                 lineError(lineNumber, "'" + std::string(token) + "' is not a real number");
         };
         switch (shape->arguments) {
-            case CallShape::None:
+            case ArgumentShape::None:
                 break;
-            case CallShape::OneInt:
+            case ArgumentShape::OneInt:
                 if (!parseInt(tokens[1], call.number)) {
                     badInteger(tokens[1]);
                     return result;
                 }
                 break;
-            case CallShape::SpeedAndTime:
+            case ArgumentShape::SpeedAndTime:
                 if (!parseReal(tokens[1], call.real)) {
                     badReal(tokens[1]);
                     return result;
@@ -184,7 +187,7 @@ ParseResult parseCallScript(std::string_view text) {
                     return result;
                 }
                 break;
-            case CallShape::Beacon:
+            case ArgumentShape::Beacon:
                 if (!parseInt(tokens[1], call.number)) {
                     badInteger(tokens[1]);
                     return result;
@@ -208,7 +211,7 @@ ParseResult parseCallScript(std::string_view text) {
     return result;
 }
 
-std::string formatReal(float value) {
+std::string formatShortestReal(float value) {
     if (std::isnan(value)) {
         return "nan";
     }
@@ -221,17 +224,17 @@ std::string formatCall(const Call& call) {
     const CallShape& shape = shapeOf(call.name);
     std::string line = shape.text;
     switch (shape.arguments) {
-        case CallShape::None:
+        case ArgumentShape::None:
             break;
-        case CallShape::OneInt:
+        case ArgumentShape::OneInt:
             line += " " + std::to_string(call.number);
             break;
-        case CallShape::SpeedAndTime:
-            line += " " + formatReal(call.real) + " " + std::to_string(call.number);
+        case ArgumentShape::SpeedAndTime:
+            line += " " + formatShortestReal(call.real) + " " + std::to_string(call.number);
             break;
-        case CallShape::Beacon:
+        case ArgumentShape::Beacon:
             line += " " + std::to_string(call.number) + " " + std::to_string(call.signal) + " " +
-                    formatReal(call.real) + " " + std::to_string(call.optional);
+                    formatShortestReal(call.real) + " " + std::to_string(call.optional);
             break;
     }
     return line;

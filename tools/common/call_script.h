@@ -6,28 +6,45 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "plugin/entry_points.h"
 
 namespace velkor::script {
 
+// One name for each entry point, in the order of the entry-point list.
 enum class CallName {
-    Load,
-    Dispose,
-    GetPluginVersion,
-    SetVehicleSpec,
-    Initialize,
-    Elapse,
-    SetPower,
-    SetBrake,
-    SetReverser,
-    KeyDown,
-    KeyUp,
-    HornBlow,
-    SetSignal,
-    DoorOpen,
-    DoorClose,
-    SetBeaconData,
+#define VELKOR_CALL_NAME(name) name,
+    VELKOR_FOR_EACH_ENTRY_POINT(VELKOR_CALL_NAME)
+#undef VELKOR_CALL_NAME
 };
+
+// What a call script line gives after the call's name, worked out from the entry point's
+// declared arguments.
+enum class ArgumentShape {
+    None,          // no arguments
+    OneInt,        // an int, or the brake notches of a VehicleSpec
+    SpeedAndTime,  // VehicleState's speed and time; the host's arrays go with them
+    Beacon,        // BeaconData: type, signal, distance, optional
+};
+
+template <typename Function>
+constexpr ArgumentShape argumentShapeOf() {
+    if constexpr (std::is_invocable_v<Function, VehicleState, int32_t*, int32_t*>) {
+        return ArgumentShape::SpeedAndTime;
+    } else if constexpr (std::is_invocable_v<Function, BeaconData>) {
+        return ArgumentShape::Beacon;
+    } else if constexpr (std::is_invocable_v<Function, VehicleSpec> ||
+                         std::is_invocable_v<Function, int32_t>) {
+        return ArgumentShape::OneInt;
+    } else {
+        static_assert(std::is_invocable_v<Function>, "an entry point of an unknown shape");
+        return ArgumentShape::None;
+    }
+}
+
+ArgumentShape argumentShape(CallName name);
 
 struct Call {
     CallName name;
@@ -57,6 +74,10 @@ const char* callNameText(CallName name);
 std::string formatCall(const Call& call);
 
 // The shortest decimal text that reads back to exactly this float.
-std::string formatReal(float value);
+std::string formatShortestReal(float value);
+
+// The call script line of an Elapse with this speed and time, and of a passed beacon.
+Call elapseCall(float speed, int32_t time);
+Call beaconCall(const BeaconData& beacon);
 
 }  // namespace velkor::script

@@ -94,23 +94,11 @@ bool PluginLibrary::open(const std::string& path) {
         return false;
     }
 #endif
+    // Every entry point of the list, in its order; the first one missing is reported.
     EntryPoints& e = entryPoints_;
-    return lookUp(handle_, "Load", e.Load, error_) &&
-           lookUp(handle_, "Dispose", e.Dispose, error_) &&
-           lookUp(handle_, "GetPluginVersion", e.GetPluginVersion, error_) &&
-           lookUp(handle_, "SetVehicleSpec", e.SetVehicleSpec, error_) &&
-           lookUp(handle_, "Initialize", e.Initialize, error_) &&
-           lookUp(handle_, "Elapse", e.Elapse, error_) &&
-           lookUp(handle_, "SetPower", e.SetPower, error_) &&
-           lookUp(handle_, "SetBrake", e.SetBrake, error_) &&
-           lookUp(handle_, "SetReverser", e.SetReverser, error_) &&
-           lookUp(handle_, "KeyDown", e.KeyDown, error_) &&
-           lookUp(handle_, "KeyUp", e.KeyUp, error_) &&
-           lookUp(handle_, "HornBlow", e.HornBlow, error_) &&
-           lookUp(handle_, "DoorOpen", e.DoorOpen, error_) &&
-           lookUp(handle_, "DoorClose", e.DoorClose, error_) &&
-           lookUp(handle_, "SetSignal", e.SetSignal, error_) &&
-           lookUp(handle_, "SetBeaconData", e.SetBeaconData, error_);
+#define VELKOR_LOOK_UP(name) &&lookUp(handle_, #name, e.name, error_)
+    return true VELKOR_FOR_EACH_ENTRY_POINT(VELKOR_LOOK_UP);
+#undef VELKOR_LOOK_UP
 }
 
 }  // namespace velkor::host

@@ -4,28 +4,9 @@
 
 #include <string>
 
-#include "plugin/host_interface.h"
+#include "plugin/entry_points.h"
 
 namespace velkor::host {
-
-struct EntryPoints {
-    LoadFn Load = nullptr;
-    DisposeFn Dispose = nullptr;
-    GetPluginVersionFn GetPluginVersion = nullptr;
-    SetVehicleSpecFn SetVehicleSpec = nullptr;
-    InitializeFn Initialize = nullptr;
-    ElapseFn Elapse = nullptr;
-    IntHandlerFn SetPower = nullptr;
-    IntHandlerFn SetBrake = nullptr;
-    IntHandlerFn SetReverser = nullptr;
-    IntHandlerFn KeyDown = nullptr;
-    IntHandlerFn KeyUp = nullptr;
-    IntHandlerFn HornBlow = nullptr;
-    VoidHandlerFn DoorOpen = nullptr;
-    VoidHandlerFn DoorClose = nullptr;
-    IntHandlerFn SetSignal = nullptr;
-    SetBeaconDataFn SetBeaconData = nullptr;
-};
 
 class PluginLibrary {
 public:

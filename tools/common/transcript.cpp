@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "common/perform_call.h"
+
 namespace velkor::script {
 
 namespace {
@@ -33,76 +35,21 @@ std::string formatElapseLine(const HandleCommand& command, const int32_t* panel,
     return line;
 }
 
-std::vector<std::string> replayCalls(const host::EntryPoints& plugin, const CallScript& script) {
+std::vector<std::string> replayCalls(const EntryPoints& plugin, const CallScript& script) {
     std::vector<std::string> lines;
+    int32_t panel[kArrayEntries];
+    int32_t sound[kArrayEntries];
     for (const Call& call : script.calls) {
-        switch (call.name) {
-            case CallName::Load:
-                plugin.Load();
+        const CallAnswer answer = perform(plugin, call, panel, sound);
+        switch (answer.kind) {
+            case CallAnswer::Kind::Nothing:
                 break;
-            case CallName::Dispose:
-                plugin.Dispose();
+            case CallAnswer::Kind::Version:
+                lines.push_back("version " + std::to_string(answer.version));
                 break;
-            case CallName::GetPluginVersion:
-                lines.push_back("version " + std::to_string(plugin.GetPluginVersion()));
+            case CallAnswer::Kind::Command:
+                lines.push_back(formatElapseLine(answer.command, panel, sound));
                 break;
-            case CallName::SetVehicleSpec: {
-                VehicleSpec spec{};
-                spec.brakeNotches = call.number;
-                plugin.SetVehicleSpec(spec);
-                break;
-            }
-            case CallName::Initialize:
-                plugin.Initialize(call.number);
-                break;
-            case CallName::Elapse: {
-                VehicleState state{};
-                state.speed = call.real;
-                state.time = call.number;
-                int32_t panel[kArrayEntries];
-                int32_t sound[kArrayEntries];
-                std::fill(std::begin(panel), std::end(panel), kArraySentinel);
-                std::fill(std::begin(sound), std::end(sound), kArraySentinel);
-                const HandleCommand command = plugin.Elapse(state, panel, sound);
-                lines.push_back(formatElapseLine(command, panel, sound));
-                break;
-            }
-            case CallName::SetPower:
-                plugin.SetPower(call.number);
-                break;
-            case CallName::SetBrake:
-                plugin.SetBrake(call.number);
-                break;
-            case CallName::SetReverser:
-                plugin.SetReverser(call.number);
-                break;
-            case CallName::KeyDown:
-                plugin.KeyDown(call.number);
-                break;
-            case CallName::KeyUp:
-                plugin.KeyUp(call.number);
-                break;
-            case CallName::HornBlow:
-                plugin.HornBlow(call.number);
-                break;
-            case CallName::SetSignal:
-                plugin.SetSignal(call.number);
-                break;
-            case CallName::DoorOpen:
-                plugin.DoorOpen();
-                break;
-            case CallName::DoorClose:
-                plugin.DoorClose();
-                break;
-            case CallName::SetBeaconData: {
-                BeaconData beacon{};
-                beacon.type = call.number;
-                beacon.signal = call.signal;
-                beacon.distance = call.real;
-                beacon.optional = call.optional;
-                plugin.SetBeaconData(beacon);
-                break;
-            }
         }
     }
     return lines;

@@ -2,7 +2,6 @@
 // position, the speed and the permitted speed of that moment, and a short summary.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "sim/run_record.h"
@@ -12,8 +11,5 @@ namespace velkor::sim {
 // Every move of the power, brake and reverser handles too when handles is set.
 std::string formatAccount(const RunRecord& record, bool handles = false);
 std::string formatSummary(const RunSummary& summary);
-
-// hh:mm:ss.s of a host time.
-std::string clockText(int32_t time, bool tenths = true);
 
 }  // namespace velkor::sim

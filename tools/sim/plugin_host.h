@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "common/call_script.h"
-#include "common/transcript.h"
-#include "plugin/host_interface.h"
+#include "common/host_arrays.h"
+#include "common/perform_call.h"
+#include "plugin/entry_points.h"
 #include "sim/scenario.h"
 
 namespace velkor::sim {
@@ -21,31 +22,17 @@ public:
     // file beside it holds these settings. recording: where every call is added, or null.
     PluginHost(const std::vector<SettingValue>& settings, script::CallScript* recording);
 
-    void load();
-    void dispose();
-    void setVehicleSpec(int32_t brakeNotches);
-    void initialize();
-    // One frame. The host's panel and sound arrays start each frame holding the sentinel,
-    // so the entries that the plug-in wrote can be told from the rest.
-    HandleCommand elapse(float speed, int32_t time);
-    void setPower(int32_t notch);
-    void setBrake(int32_t notch);
-    void setReverser(int32_t position);
-    void keyDown(int32_t key);
-    void keyUp(int32_t key);
-    void hornBlow(int32_t horn);
-    void doorOpen();
-    void doorClose();
-    void setSignal(int32_t aspect);
-    void setBeaconData(const BeaconData& beacon);
+    // Adds the call to the recording, then makes that same call through the plug-in's
+    // entry points as the host makes it. An Elapse starts with the host's panel and sound
+    // arrays holding the sentinel, so the entries that the plug-in wrote can be told.
+    script::CallAnswer perform(const script::Call& call);
 
     const std::array<int32_t, script::kArrayEntries>& panel() const { return panel_; }
     const std::array<int32_t, script::kArrayEntries>& sound() const { return sound_; }
 
 private:
-    void record(script::CallName name, int32_t number = 0);
-
     script::CallScript* recording_;
+    EntryPoints plugin_;
     std::array<int32_t, script::kArrayEntries> panel_{};
     std::array<int32_t, script::kArrayEntries> sound_{};
 };

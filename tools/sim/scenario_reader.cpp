@@ -2,276 +2,19 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <limits>
 
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "sim/account.h"
+#include "sim/clock_text.h"
+#include "sim/toml_fields.h"
 
 namespace velkor::sim {
 
 namespace {
-
-// Thrown at the first problem; carries the finished message.
-struct ScenarioProblem {
-    std::string message;
-};
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-std::string numberText(double value) {
-    std::string text = std::to_string(value);
-    while (!text.empty() && text.back() == '0') {
-        text.pop_back();
-    }
-    if (!text.empty() && text.back() == '.') {
-        text.pop_back();
-    }
-    return text;
-}
-
-class Reader {
-public:
-    explicit Reader(std::string sourceName) : sourceName_(std::move(sourceName)) {}
-
-    [[noreturn]] void fail(const toml::source_region& where, const std::string& key,
-                           const std::string& what) const {
-        throw ScenarioProblem{sourceName_ + ":" + std::to_string(where.begin.line) + ":" +
-                              std::to_string(where.begin.column) + ": " + key + ": " + what};
-    }
-
-    const std::string& sourceName() const { return sourceName_; }
-
-private:
-    std::string sourceName_;
-};
-
-// One TOML table being read: knows its own key path, refuses keys it does not know, and
-// reads typed values with their limits.
-class Fields {
-public:
-    Fields(const Reader& reader, const toml::table& table, std::string path,
-           const std::vector<std::string_view>& known)
-        : reader_(reader), table_(table), path_(std::move(path)) {
-        for (auto&& [key, node] : table_) {
-            const std::string_view name = key.str();
-            if (std::find(known.begin(), known.end(), name) != known.end()) {
-                continue;
-            }
-            std::string what = "unknown key";
-            std::string_view closest;
-            std::size_t best = 3;
-            for (std::string_view candidate : known) {
-                const std::size_t distance = editDistance(name, candidate);
-                if (distance < best) {
-                    best = distance;
-                    closest = candidate;
-                }
-            }
-            if (!closest.empty()) {
-                what += " (did you mean " + std::string(closest) + "?)";
-            }
-            reader_.fail(key.source(), keyPath(name), what);
-        }
-    }
-
-    std::string keyPath(std::string_view key) const {
-        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
-    }
-
-    const std::string& path() const { return path_; }
-    const toml::node* find(std::string_view key) const { return table_.get(key); }
-    bool has(std::string_view key) const { return find(key) != nullptr; }
-
-    [[noreturn]] void fail(std::string_view key, const std::string& what) const {
-        const toml::node* node = find(key);
-        reader_.fail(node ? node->source() : table_.source(), keyPath(key), what);
-    }
-
-    const toml::node& required(std::string_view key) const {
-        const toml::node* node = find(key);
-        if (node == nullptr) {
-            reader_.fail(table_.source(), keyPath(key), "missing");
-        }
-        return *node;
-    }
-
-    double real(std::string_view key, double fallback) const {
-        return has(key) ? realOf(key, required(key)) : fallback;
-    }
-    double real(std::string_view key) const { return realOf(key, required(key)); }
-
-    double realOf(std::string_view key, const toml::node& node) const {
-        double value = 0.0;
-        if (const auto* integer = node.as_integer()) {
-            value = static_cast<double>(integer->get());
-        } else if (const auto* floating = node.as_floating_point()) {
-            value = floating->get();
-        } else {
-            reader_.fail(node.source(), keyPath(key), "must be a number");
-        }
-        if (!std::isfinite(value)) {
-            reader_.fail(node.source(), keyPath(key), "must be a finite number");
-        }
-        return value;
-    }
-
-    int32_t integer(std::string_view key, int32_t fallback) const {
-        return has(key) ? integerOf(key, required(key)) : fallback;
-    }
-    int32_t integer(std::string_view key) const { return integerOf(key, required(key)); }
-
-    int32_t integerOf(std::string_view key, const toml::node& node) const {
-        const auto* integer = node.as_integer();
-        if (integer == nullptr) {
-            reader_.fail(node.source(), keyPath(key), "must be a whole number");
-        }
-        const int64_t value = integer->get();
-        if (value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max()) {
-            reader_.fail(node.source(), keyPath(key), "does not fit a 32-bit integer");
-        }
-        return static_cast<int32_t>(value);
-    }
-
-    bool boolean(std::string_view key, bool fallback) const {
-        const toml::node* node = find(key);
-        if (node == nullptr) {
-            return fallback;
-        }
-        const auto* value = node->as_boolean();
-        if (value == nullptr) {
-            fail(key, "must be true or false");
-        }
-        return value->get();
-    }
-
-    std::string text(std::string_view key, const std::string& fallback) const {
-        const toml::node* node = find(key);
-        if (node == nullptr) {
-            return fallback;
-        }
-        const auto* value = node->as_string();
-        if (value == nullptr) {
-            fail(key, "must be a text in quotes");
-        }
-        return value->get();
-    }
-
-    double positive(std::string_view key, double value) const {
-        if (!(value > 0.0)) {
-            fail(key, "must be more than 0, not " + numberText(value));
-        }
-        return value;
-    }
-    double notNegative(std::string_view key, double value) const {
-        if (value < 0.0) {
-            fail(key, "must be 0 or more, not " + numberText(value));
-        }
-        return value;
-    }
-    int32_t inRange(std::string_view key, int32_t value, int32_t lowest, int32_t highest,
-                    const std::string& meaning) const {
-        if (value < lowest || value > highest) {
-            fail(key, std::to_string(value) + " " + meaning);
-        }
-        return value;
-    }
-
-    // Positive reals, one per notch.
-    std::vector<double> notchList(std::string_view key) const {
-        const toml::node& node = required(key);
-        const auto* array = node.as_array();
-        if (array == nullptr || array->empty()) {
-            reader_.fail(node.source(), keyPath(key),
-                         "must be a list of numbers, one for each notch");
-        }
-        std::vector<double> values;
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            const std::string itemKey = std::string(key) + "[" + std::to_string(i + 1) + "]";
-            const double value = realOf(itemKey, *array->get(i));
-            if (!(value > 0.0)) {
-                reader_.fail(array->get(i)->source(), keyPath(itemKey),
-                             "must be more than 0, not " + numberText(value));
-            }
-            values.push_back(value);
-        }
-        return values;
-    }
-
-    // A sub-table; an absent key gives an empty table.
-    const toml::table& table(std::string_view key) const {
-        const toml::node* node = find(key);
-        if (node == nullptr) {
-            return emptyTable();
-        }
-        const auto* value = node->as_table();
-        if (value == nullptr) {
-            fail(key, "must be a table");
-        }
-        return *value;
-    }
-
-    // An array of tables ([[key]] or key = [{...}, ...]); an absent key gives none.
-    std::vector<const toml::table*> tables(std::string_view key) const {
-        std::vector<const toml::table*> result;
-        const toml::node* node = find(key);
-        if (node == nullptr) {
-            return result;
-        }
-        const auto* array = node->as_array();
-        if (array == nullptr) {
-            fail(key, "must be a list of tables, each written [[" + keyPath(key) + "]]");
-        }
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            const auto* item = array->get(i)->as_table();
-            if (item == nullptr) {
-                reader_.fail(array->get(i)->source(), itemPath(key, i), "must be a table");
-            }
-            result.push_back(item);
-        }
-        return result;
-    }
-
-    std::string itemPath(std::string_view key, std::size_t index) const {
-        return keyPath(key) + "[" + std::to_string(index + 1) + "]";
-    }
-
-    const Reader& reader() const { return reader_; }
-    const toml::table& node() const { return table_; }
-
-private:
-    static const toml::table& emptyTable() {
-        static const toml::table empty;
-        return empty;
-    }
-
-    const Reader& reader_;
-    const toml::table& table_;
-    std::string path_;
-};
 
 int32_t millisecondsOfDay(const toml::time& time) {
     return ((time.hour * 60 + time.minute) * 60 + time.second) * 1000 +
@@ -280,24 +23,24 @@ int32_t millisecondsOfDay(const toml::time& time) {
 
 class ScenarioBuilder {
 public:
-    ScenarioBuilder(const Reader& reader, Scenario& scenario)
-        : reader_(reader), scenario_(scenario) {}
+    ScenarioBuilder(const FieldSource& source, Scenario& scenario)
+        : source_(source), scenario_(scenario) {}
 
     void read(const toml::table& root) {
-        const Fields top(reader_, root, "",
+        const Fields top(source_, root, "",
                          {"title", "train", "route", "driver", "settings", "run"});
         scenario_.title = top.text("title", "");
-        readTrain(Fields(reader_, top.table("train"), "train",
+        readTrain(Fields(source_, top.table("train"), "train",
                          {"power_acceleration", "full_acceleration_up_to", "brake_deceleration",
                           "emergency_deceleration", "rolling_resistance", "air_resistance_at_100",
                           "start_position", "start_speed", "start_time", "doors_open"}));
         readSettings(top);
-        readRun(Fields(reader_, top.table("run"), "run",
+        readRun(Fields(source_, top.table("run"), "run",
                        {"frame_step", "until_position", "until_time"}));
-        const Fields route(reader_, top.table("route"), "route", {"signal", "beacon"});
+        const Fields route(source_, top.table("route"), "route", {"signal", "beacon"});
         readSignals(route);
         readBeacons(route);
-        readDriver(Fields(reader_, top.table("driver"), "driver",
+        readDriver(Fields(source_, top.table("driver"), "driver",
                           {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power",
                            "brake", "speed", "stop", "action"}));
     }
@@ -337,7 +80,7 @@ private:
             names.push_back(row.key);
         }
         // The keys come from the plug-in's own key table, so they cannot drift from it.
-        const Fields f(reader_, table, "settings", names);
+        const Fields f(source_, table, "settings", names);
         const Settings defaults;
         for (const SettingKey& row : kSettingKeys) {
             switch (row.kind) {
@@ -384,7 +127,7 @@ private:
         const bool byTime = f.has("time");
         const bool byPosition = f.has("position");
         if (byTime == byPosition) {
-            reader_.fail(
+            source_.fail(
                 f.node().source(), f.keyPath("time"),
                 "give either time or position, not " + std::string(byTime ? "both" : "neither"));
         }
@@ -417,7 +160,7 @@ private:
             }
         }
         if (!run.untilPosition && !run.untilTime) {
-            reader_.fail(f.node().source(), "run",
+            source_.fail(f.node().source(), "run",
                          "say where the run ends: until_position, until_time or both");
         }
     }
@@ -430,7 +173,7 @@ private:
         const auto tables = route.tables("signal");
         std::vector<std::pair<Signal, toml::source_region>> read;
         for (std::size_t i = 0; i < tables.size(); ++i) {
-            const Fields f(reader_, *tables[i], route.itemPath("signal", i),
+            const Fields f(source_, *tables[i], route.itemPath("signal", i),
                            {"name", "position", "aspect", "changes"});
             Signal signal;
             signal.name = f.text("name", "");
@@ -446,7 +189,7 @@ private:
             signal.aspect = aspectOf(f, "aspect", f.required("aspect"));
             const auto changes = f.tables("changes");
             for (std::size_t c = 0; c < changes.size(); ++c) {
-                const Fields change(reader_, *changes[c], f.itemPath("changes", c),
+                const Fields change(source_, *changes[c], f.itemPath("changes", c),
                                     {"time", "position", "aspect"});
                 signal.changes.push_back(
                     {triggerOf(change), aspectOf(change, "aspect", change.required("aspect"))});
@@ -459,7 +202,7 @@ private:
         for (auto& [signal, where] : read) {
             if (!scenario_.signals.empty() &&
                 signal.position == scenario_.signals.back().position) {
-                reader_.fail(where, "route.signal",
+                source_.fail(where, "route.signal",
                              signal.name + " stands at the same position as " +
                                  scenario_.signals.back().name);
             }
@@ -467,7 +210,7 @@ private:
         }
         if (!scenario_.signals.empty() &&
             scenario_.signals.front().position > scenario_.train.startPosition) {
-            reader_.fail(read.front().second, "route.signal",
+            source_.fail(read.front().second, "route.signal",
                          "the train starts at " + numberText(scenario_.train.startPosition) +
                              " m, before the first signal " + scenario_.signals.front().name +
                              ": place a signal at or behind the start so that the train "
@@ -488,7 +231,7 @@ private:
     void readBeacons(const Fields& route) {
         const auto tables = route.tables("beacon");
         for (std::size_t i = 0; i < tables.size(); ++i) {
-            const Fields f(reader_, *tables[i], route.itemPath("beacon", i),
+            const Fields f(source_, *tables[i], route.itemPath("beacon", i),
                            {"position", "type", "signal", "optional", "distance", "target"});
             Beacon beacon;
             beacon.position = f.real("position");
@@ -606,7 +349,7 @@ private:
             any = any || f.has(field);
         }
         if (!any) {
-            reader_.fail(f.node().source(), f.path(),
+            source_.fail(f.node().source(), f.path(),
                          "the action does nothing: give reverser, power, brake, key, horn, "
                          "doors, keeper or braking");
         }
@@ -634,7 +377,7 @@ private:
 
         const auto speeds = f.tables("speed");
         for (std::size_t i = 0; i < speeds.size(); ++i) {
-            const Fields s(reader_, *speeds[i], f.itemPath("speed", i), {"from", "speed"});
+            const Fields s(source_, *speeds[i], f.itemPath("speed", i), {"from", "speed"});
             d.speeds.push_back({s.real("from"), s.notNegative("speed", s.real("speed"))});
         }
         std::stable_sort(d.speeds.begin(), d.speeds.end(),
@@ -642,7 +385,7 @@ private:
 
         const auto stops = f.tables("stop");
         for (std::size_t i = 0; i < stops.size(); ++i) {
-            const Fields s(reader_, *stops[i], f.itemPath("stop", i),
+            const Fields s(source_, *stops[i], f.itemPath("stop", i),
                            {"position", "dwell", "doors", "wait_for", "release", "action"});
             Stop stop;
             stop.position = s.real("position");
@@ -654,7 +397,7 @@ private:
             }
             const auto actions = s.tables("action");
             for (std::size_t a = 0; a < actions.size(); ++a) {
-                const Fields af(reader_, *actions[a], s.itemPath("action", a),
+                const Fields af(source_, *actions[a], s.itemPath("action", a),
                                 actionFieldsAnd({"after"}));
                 stop.actions.push_back({af.notNegative("after", af.real("after")), actionOf(af)});
             }
@@ -665,13 +408,13 @@ private:
 
         const auto actions = f.tables("action");
         for (std::size_t i = 0; i < actions.size(); ++i) {
-            const Fields af(reader_, *actions[i], f.itemPath("action", i),
+            const Fields af(source_, *actions[i], f.itemPath("action", i),
                             actionFieldsAnd({"time", "position"}));
             d.actions.push_back({triggerOf(af), actionOf(af)});
         }
     }
 
-    const Reader& reader_;
+    const FieldSource& source_;
     Scenario& scenario_;
 };
 
@@ -683,15 +426,15 @@ ReadResult readScenarioText(std::string_view text, const std::string& sourceName
         const toml::table root = toml::parse(text, sourceName);
         Scenario scenario;
         scenario.sourceName = sourceName;
-        const Reader reader(sourceName);
-        ScenarioBuilder(reader, scenario).read(root);
+        const FieldSource source(sourceName);
+        ScenarioBuilder(source, scenario).read(root);
         result.scenario = std::move(scenario);
     } catch (const toml::parse_error& error) {
         const auto& where = error.source().begin;
         result.error = sourceName + ":" + std::to_string(where.line) + ":" +
                        std::to_string(where.column) +
                        ": not TOML: " + std::string(error.description());
-    } catch (const ScenarioProblem& problem) {
+    } catch (const FieldProblem& problem) {
         result.error = problem.message;
     }
     return result;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "pattern/beacon_codes.h"
-#include "pattern/pattern_state.h"
-#include "plugin/frame_driver.h"
+#include "pattern/pattern_outputs.h"
+#include "plugin/state_snapshot.h"
 #include "sim/driver.h"
 #include "sim/plugin_host.h"
 #include "sim/trace_csv.h"
@@ -70,36 +70,36 @@ public:
     RunRecord run();
 
     void moveReverser(int32_t position) override {
-        host_.setReverser(position);
+        host_.perform({script::CallName::SetReverser, position});
         note(RunEvent::Kind::Handle, "driver: reverser " + std::string(position > 0   ? "forward"
                                                                        : position < 0 ? "back"
                                                                                       : "neutral"));
     }
     void movePower(int32_t notch) override {
-        host_.setPower(notch);
+        host_.perform({script::CallName::SetPower, notch});
         note(RunEvent::Kind::Handle, "driver: power " + std::to_string(notch));
     }
     void moveBrake(int32_t notch) override {
-        host_.setBrake(notch);
+        host_.perform({script::CallName::SetBrake, notch});
         note(RunEvent::Kind::Handle, "driver: brake " + (notch >= scenario_.train.emergencyNotch()
                                                              ? std::string("emergency")
                                                              : std::to_string(notch)));
     }
     void pressKey(int32_t key) override {
-        host_.keyDown(key);
-        host_.keyUp(key);
+        host_.perform({script::CallName::KeyDown, key});
+        host_.perform({script::CallName::KeyUp, key});
         note(RunEvent::Kind::Driver, "driver: key " + std::to_string(key));
     }
     void blowHorn(int32_t horn) override {
-        host_.hornBlow(horn);
+        host_.perform({script::CallName::HornBlow, horn});
         note(RunEvent::Kind::Driver, "driver: horn");
     }
     void openDoors() override {
-        host_.doorOpen();
+        host_.perform({script::CallName::DoorOpen});
         note(RunEvent::Kind::Doors, "doors open");
     }
     void closeDoors() override {
-        host_.doorClose();
+        host_.perform({script::CallName::DoorClose});
         note(RunEvent::Kind::Doors, "doors closed");
     }
 
@@ -145,7 +145,7 @@ void Run::reportAspect() {
     const int32_t aspect = aspects_[static_cast<std::size_t>(section_)];
     if (aspect != reportedAspect_) {
         reportedAspect_ = aspect;
-        host_.setSignal(aspect);
+        host_.perform({script::CallName::SetSignal, aspect});
     }
 }
 
@@ -209,7 +209,7 @@ void Run::passRoute(double previousPosition) {
                           : beacon.signalValue;
         data.distance = beacon.distance;
         data.optional = beacon.optional;
-        host_.setBeaconData(data);
+        host_.perform(script::beaconCall(data));
         const std::string text = beaconText(beacon, data);
         note(RunEvent::Kind::Route, text);
         record_.beacons.push_back({time_, beacon.position, text.substr(text.find(':') + 2)});
@@ -217,18 +217,18 @@ void Run::passRoute(double previousPosition) {
 }
 
 FrameSample Run::sampleFrame(const HandleCommand& command) const {
-    const PatternState& p = patternState;
+    const StateSnapshot plugin = takeStateSnapshot();
     FrameSample s;
     s.time = time_;
     s.position = motion_.position;
     s.speed = motion_.speed;
-    if (p.active) {
-        s.permitted = static_cast<float>(p.patternSpeed);
-        if (p.stopPattern >= 0.0) {
-            s.stopCurve = static_cast<float>(p.stopPattern);
+    if (plugin.protectionActive) {
+        s.permitted = static_cast<float>(plugin.patternSpeed);
+        if (plugin.stopCurve >= 0.0) {
+            s.stopCurve = static_cast<float>(plugin.stopCurve);
         }
-        if (p.restrictPattern >= 0.0) {
-            s.restrictionCurve = static_cast<float>(p.restrictPattern);
+        if (plugin.restrictionCurve >= 0.0) {
+            s.restrictionCurve = static_cast<float>(plugin.restrictionCurve);
         }
     }
     auto flag = [&s](bool on, SampleFlag bit) {
@@ -236,15 +236,15 @@ FrameSample Run::sampleFrame(const HandleCommand& command) const {
             s.flags = static_cast<uint16_t>(s.flags | bit);
         }
     };
-    flag(p.active, kProtectionActive);
-    flag(p.patternLamp, kPatternLamp);
-    flag(p.approachWarning, kApproachWarning);
-    flag(p.serviceBrake, kServiceBrake);
-    flag(p.emergencyBrake, kEmergencyBrake);
-    flag(p.released, kReleased);
-    flag(p.immediateActive, kImmediateZone);
-    flag(ebState.alarm, kVigilanceAlarm);
-    flag(ebState.tripped, kVigilanceTrip);
+    flag(plugin.protectionActive, kProtectionActive);
+    flag(plugin.patternLamp, kPatternLamp);
+    flag(plugin.approachWarning, kApproachWarning);
+    flag(plugin.serviceBrake, kServiceBrake);
+    flag(plugin.emergencyBrake, kEmergencyBrake);
+    flag(plugin.released, kReleased);
+    flag(plugin.immediateZone, kImmediateZone);
+    flag(plugin.vigilanceAlarm, kVigilanceAlarm);
+    flag(plugin.vigilanceTripped, kVigilanceTrip);
     flag(driver_.doorsOpen(), kDoorsOpen);
     flag(doorInterlockOn_ && driver_.doorsOpen() && driver_.power() > 0 && command.power == 0,
          kDoorInterlock);
@@ -323,9 +323,9 @@ RunRecord Run::run() {
     note(RunEvent::Kind::Run,
          "run starts: " + (scenario_.title.empty() ? scenario_.sourceName : scenario_.title));
 
-    host_.load();
-    host_.setVehicleSpec(train.brakeNotches);
-    host_.initialize();
+    host_.perform({script::CallName::Load});
+    host_.perform({script::CallName::SetVehicleSpec, train.brakeNotches});
+    host_.perform({script::CallName::Initialize, 0});
     passRoute(motion_.position);
     driver_.start(*this);
 
@@ -345,7 +345,8 @@ RunRecord Run::run() {
         cab.speed = std::fabs(motion_.speed);
         driver_.step(cab, *this);
 
-        command = host_.elapse(static_cast<float>(motion_.speed), time_);
+        command =
+            host_.perform(script::elapseCall(static_cast<float>(motion_.speed), time_)).command;
         const auto& panel = host_.panel();
         const auto& sound = host_.sound();
         cab.command = command;
@@ -369,7 +370,7 @@ RunRecord Run::run() {
             break;
         }
     }
-    host_.dispose();
+    host_.perform({script::CallName::Dispose});
 
     RunSummary& summary = record_.summary;
     summary.startTime = train.startTime;

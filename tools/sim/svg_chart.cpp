@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/account.h"
+#include "sim/clock_text.h"
 
 namespace velkor::sim {
 

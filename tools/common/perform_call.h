@@ -1,0 +1,26 @@
+// The one way a host stand-in makes a call of a call script: velkor-replay's transcripts,
+// velkor-sim's runs (which record each call and then make that very call, so a recording
+// cannot differ from its replay) and the entry-point fuzz target all go through it.
+#pragma once
+
+#include <cstdint>
+
+#include "common/call_script.h"
+#include "plugin/entry_points.h"
+
+namespace velkor::script {
+
+// What a call gave back to the host.
+struct CallAnswer {
+    enum class Kind { Nothing, Version, Command };
+    Kind kind = Kind::Nothing;
+    int32_t version = 0;      // GetPluginVersion
+    HandleCommand command{};  // Elapse
+};
+
+// Makes the call against these entry points, with its arguments as the host passes them.
+// An Elapse gets panel and sound, kArrayEntries each, with every entry set to
+// kArraySentinel first.
+CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound);
+
+}  // namespace velkor::script
