@@ -53,6 +53,17 @@ inline __attribute__((always_inline)) bool stepCycle(int32_t now, int32_t& base,
 
 }  // namespace
 
+// The evaluation's letters, which the manual's account of the permitted speed uses too:
+//   d  distance run in this frame, m (negative while the train runs backwards)
+//   v  the train's speed, km/h, never negative
+//   t  host time of the frame, ms
+//   c  aspect index of the current signal, the one whose section the train is in
+//   g  aspect index of the stop target; it stays after the target has ended
+//   S  the current aspect c is a stop aspect
+//   P  the permitted (pattern) speed being worked out, km/h
+//   C  speed limit of the current aspect c, km/h; 0 sets none
+//   k  speed of the stop target's aspect g, km/h
+//   R  speed of the restriction, whole km/h
 void evaluatePattern(double frameDistance) noexcept {
     PatternState& p = patternState;
     const double d = frameDistance;
