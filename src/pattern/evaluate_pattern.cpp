@@ -36,11 +36,10 @@ double brakingCurve(double distance, int32_t targetSpeed, double brakingRate) no
 
 // One two-part sound cycle of cycleMs, its first part firstPartMs long. Returns whether
 // the cycle is in its first part now, and sets entered when the phase changed with this
-// frame; the caller sets the sound of the part it enters. Inline, with the flags apart:
-// returned together through registers they would be packed and unpacked again.
-inline __attribute__((always_inline)) bool stepCycle(int32_t now, int32_t& base, int32_t& phase,
-                                                     int32_t cycleMs, int32_t firstPartMs,
-                                                     bool& entered) noexcept {
+// frame; the caller sets the sound of the part it enters. The two answers go apart: a
+// returned pair of flags costs the busiest frame 25 instructions more (docs/performance.md).
+bool stepCycle(int32_t now, int32_t& base, int32_t& phase, int32_t cycleMs, int32_t firstPartMs,
+               bool& entered) noexcept {
     if (wrappingDifference(now, base) > cycleMs) {
         base = now;
     }
@@ -143,7 +142,7 @@ void evaluatePattern(double frameDistance) noexcept {
     const bool overspeed = v > P;
     const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
                            (overspeed && p.aspectStop[g] && v < 25.0) || (overspeed && mode == 2);
-    if (emergency) [[unlikely]] {
+    if (emergency) {
         if (!p.emergencyBrake) {
             p.sound35 = kSoundLoop;
             p.sound33 = kSoundPlayOnce;
@@ -177,7 +176,7 @@ void evaluatePattern(double frameDistance) noexcept {
 
     // 9. Standstill: the only place the emergency brake is released.
     bool armPostStopLimit = false;
-    if (v == 0.0 && !(S && !p.released)) [[unlikely]] {
+    if (v == 0.0 && !(S && !p.released)) {
         if (p.emergencyBrake) {
             p.sound35 = kSoundStop;
             p.ackPending = true;
@@ -190,7 +189,7 @@ void evaluatePattern(double frameDistance) noexcept {
     }
 
     // 10. Chime.
-    if (p.ackPending) [[unlikely]] {
+    if (p.ackPending) {
         bool entered = false;
         const bool firstPart = stepCycle(t, p.chimeBase, p.chimePhase, 500, 250, entered);
         const int32_t sound = entered ? kSoundPlayOnce : kSoundUnchanged;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "plugin/host_records.h"
-#include "plugin/panel_flag.h"
 
 namespace velkor {
 
@@ -14,15 +13,15 @@ struct PatternState {
     // Not in the order of their panel entries, on purpose: the frame copies neighbouring
     // fields with one wide load, and a wide load of flags the evaluation has just set one
     // by one waits for those stores (measured: 4 to 5 ns more per frame).
-    PanelFlag active;                // protection switched on (panel 72)
-    PanelFlag serviceBrake;          // holds the highest service notch (panel 75)
-    PanelFlag emergencyBrake;        // holds the emergency notch (panel 76)
+    bool active = false;             // protection switched on (panel 72)
+    bool serviceBrake = false;       // holds the highest service notch (panel 75)
+    bool emergencyBrake = false;     // holds the emergency notch (panel 76)
     bool patternLimited = false;     // this frame's pattern came from a curve
     bool postStopLimit = false;      // 15 km/h after an emergency stop short of a stop aspect
-    PanelFlag released;              // driver's release at a stop aspect (panel 79)
-    PanelFlag patternLamp;           // pattern target lamp (panel 73)
-    PanelFlag approachWarning;       // close to the pattern (panel 74)
-    PanelFlag immediateActive;       // an immediate zone was being counted (panel 80)
+    bool released = false;           // driver's release at a stop aspect (panel 79)
+    bool patternLamp = false;        // pattern target lamp (panel 73)
+    bool approachWarning = false;    // close to the pattern (panel 74)
+    bool immediateActive = false;    // an immediate zone was being counted (panel 80)
     double immediateDistance = 0.0;  // m left of the immediate zone; 0 outside one
     bool ackPending = false;         // acknowledgement chime repeats until key 1
     int32_t chimeBase = 0;           // ms, start of the 500 ms chime cycle

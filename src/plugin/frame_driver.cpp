@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "pattern/pattern_outputs.h"
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
@@ -14,56 +10,28 @@
 
 namespace velkor {
 
-namespace {
-
-// The frame's hot path keeps its small helpers inline: a call costs as much as they do.
-#define VELKOR_INLINE inline __attribute__((always_inline))
-
-// Where the processor truncates in one instruction, its answer for anything it cannot
-// represent (NaN and values beyond the int range) is INT32_MIN, so only that answer needs a
-// second look. Elsewhere the usual value, strictly between the saturation bounds, takes two
-// comparisons; a NaN fails both and is sorted out with the saturated values.
-VELKOR_INLINE int32_t truncateToPanelInline(double value) noexcept {
-#if defined(__SSE2__)
-    const int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
-    if (truncated != INT32_MIN) [[likely]] {
-        return truncated;
-    }
-#else
-    if (value < 2147483648.0 && value > -2147483649.0) [[likely]] {
+// The usual value, strictly between the saturation bounds, takes two comparisons; a NaN
+// fails both and is sorted out with the saturated values.
+int32_t truncateToPanel(double value) noexcept {
+    if (value < 2147483648.0 && value > -2147483649.0) {
         return static_cast<int32_t>(value);
     }
-#endif
     if (std::isnan(value)) {
         return 0;
     }
     return value > 0.0 ? INT32_MAX : INT32_MIN;
 }
 
-VELKOR_INLINE BarScale barScale() noexcept {
+BarScale readBarScale() noexcept {
     const int32_t fullNumber = settings.BarFullNumber;
     return {settings.BarFullGauge, fullNumber, static_cast<double>(fullNumber)};
 }
 
-VELKOR_INLINE int32_t barValueOf(double speed, const BarScale& scale) noexcept {
+int32_t barValue(double speed, const BarScale& scale) noexcept {
     if (speed < scale.fullGauge) {
-        return truncateToPanelInline(scale.fullNumberAsDouble * speed / scale.fullGauge);
+        return truncateToPanel(scale.fullNumberAsDouble * speed / scale.fullGauge);
     }
     return scale.fullNumber;
-}
-
-}  // namespace
-
-int32_t truncateToPanel(double value) noexcept {
-    return truncateToPanelInline(value);
-}
-
-BarScale readBarScale() noexcept {
-    return barScale();
-}
-
-int32_t barValue(double speed, const BarScale& scale) noexcept {
-    return barValueOf(speed, scale);
 }
 
 void restartDevices() noexcept {
@@ -81,14 +49,14 @@ namespace {
 void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
     PatternState& p = patternState;
     // Both bars of a frame use one reading of the scale.
-    const BarScale scale = barScale();
+    const BarScale scale = readBarScale();
     // Reads the record itself: a reference to it needs no capture, and clang says so.
     const auto bars = [&scale](OutputValue bar) noexcept {
         const PatternState& state = patternState;
         if (bar == OutputValue::SpeedBar) {
-            return state.active ? barValueOf(trainState.speed, scale) : 0;
+            return state.active ? barValue(trainState.speed, scale) : 0;
         }
-        return state.active ? barValueOf(state.patternSpeed, scale) : scale.fullNumber;
+        return state.active ? barValue(state.patternSpeed, scale) : scale.fullNumber;
     };
     writeOutputs<kPatternOutputs>(p, panel, sound, bars);
     // A one-shot reaches the host once, also while the evaluation does not run.
@@ -97,15 +65,13 @@ void writePatternOutputs(int32_t* panel, int32_t* sound) noexcept {
 
 }  // namespace
 
-namespace {
-
-VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
+FrameStart startFrame(const VehicleState& state) noexcept {
     TrainState& train = trainState;
     const PatternState& p = patternState;
 
     // 1. Time. The first frame after load has no previous frame to measure from.
     int32_t deltaTime = 0;
-    if (train.hadFrame) [[likely]] {
+    if (train.hadFrame) {
         deltaTime = wrappingDifference(state.time, train.time);
     }
     train.hadFrame = true;
@@ -145,17 +111,12 @@ VELKOR_INLINE FrameStart startFrameInline(const VehicleState& state) noexcept {
     return {command, frameDistance};
 }
 
-}  // namespace
-
-FrameStart startFrame(const VehicleState& state) noexcept {
-    return startFrameInline(state);
-}
-
 // The frame as one function: the devices' passes are inlined into it wherever the compiler
-// sees them (across files when the library is optimised at link time).
+// sees them (across files when the library is optimised at link time). Without flatten the
+// busiest frame takes 15 more instructions (docs/performance.md).
 __attribute__((flatten)) HandleCommand runFrame(const VehicleState& state, int32_t* panel,
                                                 int32_t* sound) noexcept {
-    const auto [command, frameDistance] = startFrameInline(state);
+    const auto [command, frameDistance] = startFrame(state);
     const PatternState& p = patternState;
 
     // 7. Pattern protection.

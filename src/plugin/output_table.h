@@ -10,8 +10,6 @@
 #include <iterator>
 #include <utility>
 
-#include "plugin/panel_flag.h"
-
 namespace velkor {
 
 enum class OutputArray { Panel, Sound };
@@ -28,7 +26,7 @@ struct OutputEntry {
     OutputArray array;
     int32_t index;
     OutputValue value;
-    PanelFlag State::*flag;   // for Flag
+    bool State::*flag;        // for Flag
     int32_t State::*command;  // for Command
     const char* name;         // what the entry shows or plays
 };
@@ -38,7 +36,7 @@ template <const auto& Table, std::size_t I, typename State, typename Bars>
 inline int32_t outputValue(const State& state, [[maybe_unused]] const Bars& bars) noexcept {
     constexpr const auto& row = Table[I];
     if constexpr (row.value == OutputValue::Flag) {
-        return (state.*(row.flag)).panelValue();
+        return state.*(row.flag) ? 1 : 0;
     } else if constexpr (row.value == OutputValue::Command) {
         return state.*(row.command);
     } else {

@@ -7,7 +7,6 @@
 
 #include "plugin/host_records.h"
 #include "plugin/output_table.h"
-#include "plugin/panel_flag.h"
 
 namespace velkor {
 
@@ -16,7 +15,7 @@ inline constexpr int32_t kEbAlarmSound = 3;
 
 struct EbState {
     bool armed = false;          // put into its initial state since load
-    PanelFlag alarm;             // alarm lamp (panel 10)
+    bool alarm = false;          // alarm lamp (panel 10)
     int32_t timer = 0;           // ms run above 10 km/h without a break
     bool tripped = false;        // holds the emergency brake
     int32_t sound = kSoundStop;  // command for sound 3: stop, or loop while the alarm sounds

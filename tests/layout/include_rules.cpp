@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 const std::set<std::string> kBoundaryHeaders = {
     "plugin/host_records.h",
     "plugin/output_table.h",
-    "plugin/panel_flag.h",
     "plugin/train_state.h",
 };
 

@@ -30,11 +30,10 @@ IncludeGraph goodTree() {
         {"plugin/exports.cpp", {"plugin/frame_driver.h", "pattern/beacon.h"}},
         {"plugin/frame_driver.h", {"plugin/host_records.h"}},
         {"plugin/host_records.h", {}},
-        {"plugin/output_table.h", {"plugin/panel_flag.h"}},
-        {"plugin/panel_flag.h", {}},
+        {"plugin/output_table.h", {"plugin/host_records.h"}},
         {"plugin/train_state.h", {}},
         {"pattern/beacon.h", {"plugin/host_records.h"}},
-        {"pattern/pattern_state.h", {"plugin/panel_flag.h", "settings/settings.h"}},
+        {"pattern/pattern_state.h", {"plugin/host_records.h", "settings/settings.h"}},
         {"vigilance/eb_device.h", {"plugin/output_table.h", "plugin/train_state.h"}},
         {"settings/settings.h", {}},
         {"settings/settings_file.cpp", {"settings/settings.h", "platform/profile.h"}},
@@ -70,9 +69,6 @@ TEST(IncludeRules, TheCheckFindsEachKindOfBreak) {
     for (const Plant& plant : plants) {
         IncludeGraph graph = goodTree();
         graph[plant.file].push_back(plant.included);
-        if (std::string(plant.what) == "a cycle") {
-            graph["plugin/output_table.h"].push_back("plugin/host_records.h");
-        }
         const std::vector<std::string> breaks = includeRuleBreaks(graph);
         ASSERT_EQ(breaks.size(), 1u) << plant.what;
         EXPECT_EQ(breaks[0].rfind(plant.expected, 0), 0u) << plant.what << ": " << breaks[0];
