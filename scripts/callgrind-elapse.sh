@@ -5,6 +5,10 @@
 # most instructions that one Elapse of its steady frames took (the frames after the ones
 # the script itself holds).
 #
+# Fails when the busiest frame (the most of any script) takes more than 10 % above the
+# reference count in bench/callgrind/busiest-frame-reference, the figure measured when the
+# frame was last looked at; a change that makes the frame cheaper lowers the reference.
+#
 #   scripts/callgrind-elapse.sh [BUILD_DIR]     (default build/default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +23,8 @@ cmake --build "$build" --target Velkor velkor-replay >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+reference="$(tr -d '[:space:]' <bench/callgrind/busiest-frame-reference)"
+busiest=0
 printf '%-20s %7s %6s %6s %6s\n' script frames fewest mean most
 for setup in bench/callgrind/*.calls; do
     name="$(basename "$setup" .calls)"
@@ -34,9 +40,19 @@ for setup in bench/callgrind/*.calls; do
         --toggle-collect=Elapse --dump-after=Elapse \
         "$build/velkor-replay" "$build/Velkor.so" "$script" >/dev/null 2>"$work/$name.log"
     # One dump per Elapse, numbered in call order; the steady frames follow the lead.
-    for ((i = lead + 1; i <= lead + frames; i++)); do
+    row="$(for ((i = lead + 1; i <= lead + frames; i++)); do
         sed -n 's/^totals: //p' "$work/$name/out.$i"
     done | awk -v name="$name" '
         { n++; sum += $1; if (n == 1 || $1 < low) low = $1; if ($1 > high) high = $1 }
-        END { printf "%-20s %7d %6d %6.1f %6d\n", name, n, low, sum / n, high }'
+        END { printf "%-20s %7d %6d %6.1f %6d\n", name, n, low, sum / n, high }')"
+    echo "$row"
+    most="$(awk '{ print $5 }' <<<"$row")"
+    if [ "$most" -gt "$busiest" ]; then busiest="$most"; fi
 done
+limit=$((reference * 110 / 100))
+if [ "$busiest" -gt "$limit" ]; then
+    echo "FAIL: the busiest frame takes $busiest instructions, more than $limit (10 % above" \
+        "the reference $reference of bench/callgrind/busiest-frame-reference)" >&2
+    exit 1
+fi
+echo "busiest frame: $busiest instructions (reference $reference, limit $limit)"

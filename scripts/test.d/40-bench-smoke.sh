@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks built and each run once, so they cannot rot (no timing is judged), and
-# the instructions per Elapse under callgrind printed for the record.
+# the instructions per Elapse under callgrind, which fail the stage when the busiest frame
+# takes more than 10 % above its reference count (a deterministic count, not a timing).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset bench >/dev/null

@@ -10,18 +10,16 @@
 namespace velkor {
 
 struct PatternState {
-    // Not in the order of their panel entries, on purpose: the frame copies neighbouring
-    // fields with one wide load, and a wide load of flags the evaluation has just set one
-    // by one waits for those stores (measured: 4 to 5 ns more per frame).
+    // The flags that a cab lamp shows, in the order of their panel entries.
     bool active = false;             // protection switched on (panel 72)
-    bool serviceBrake = false;       // holds the highest service notch (panel 75)
-    bool emergencyBrake = false;     // holds the emergency notch (panel 76)
-    bool patternLimited = false;     // this frame's pattern came from a curve
-    bool postStopLimit = false;      // 15 km/h after an emergency stop short of a stop aspect
-    bool released = false;           // driver's release at a stop aspect (panel 79)
     bool patternLamp = false;        // pattern target lamp (panel 73)
     bool approachWarning = false;    // close to the pattern (panel 74)
+    bool serviceBrake = false;       // holds the highest service notch (panel 75)
+    bool emergencyBrake = false;     // holds the emergency notch (panel 76)
+    bool released = false;           // driver's release at a stop aspect (panel 79)
     bool immediateActive = false;    // an immediate zone was being counted (panel 80)
+    bool patternLimited = false;     // this frame's pattern came from a curve
+    bool postStopLimit = false;      // 15 km/h after an emergency stop short of a stop aspect
     double immediateDistance = 0.0;  // m left of the immediate zone; 0 outside one
     bool ackPending = false;         // acknowledgement chime repeats until key 1
     int32_t chimeBase = 0;           // ms, start of the 500 ms chime cycle
@@ -67,9 +65,9 @@ inline constexpr int32_t PatternState::*kOneShotSounds[] = {
     &PatternState::sound39, &PatternState::sound41, &PatternState::sound42, &PatternState::sound43,
 };
 
-// The twelve one-shot commands back to "unchanged", field by field: every frame does this,
-// and plain stores to neighbouring fields cost a few wide stores where a loop over the
-// table costs five instructions a field.
+// The twelve one-shot commands back to "unchanged", field by field: every frame does this
+// twice, and plain stores to neighbouring fields become a few wide stores, where a loop
+// over kOneShotSounds costs the busiest frame 125 instructions more (docs/performance.md).
 inline void restOneShotSounds(PatternState& state) noexcept {
     state.sound30 = kSoundUnchanged;
     state.sound31 = kSoundUnchanged;

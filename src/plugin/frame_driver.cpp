@@ -87,7 +87,7 @@ FrameStart startFrame(const VehicleState& state) noexcept {
 
     // The device flags as they stand at the start of the frame, each read once for both
     // commands.
-    const bool emergencyHeld = p.emergencyBrake | ebState.tripped;
+    const bool emergencyHeld = p.emergencyBrake || ebState.tripped;
     const bool serviceHeld = p.serviceBrake;
 
     // 4. Brake command.
@@ -101,8 +101,7 @@ FrameStart startFrame(const VehicleState& state) noexcept {
     }
 
     // 5. Power command.
-    // Every operand is a plain flag: all are taken, without a branch for each.
-    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) | emergencyHeld | serviceHeld;
+    const bool powerCut = (settings.DIR != 0 && !train.doorsClosed) || emergencyHeld || serviceHeld;
     command.power = powerCut ? 0 : train.powerNotch;
 
     // 6. Reverser.
@@ -113,7 +112,7 @@ FrameStart startFrame(const VehicleState& state) noexcept {
 
 // The frame as one function: the devices' passes are inlined into it wherever the compiler
 // sees them (across files when the library is optimised at link time). Without flatten the
-// busiest frame takes 15 more instructions (docs/performance.md).
+// busiest frame takes about 2 ns longer (docs/performance.md).
 __attribute__((flatten)) HandleCommand runFrame(const VehicleState& state, int32_t* panel,
                                                 int32_t* sound) noexcept {
     const auto [command, frameDistance] = startFrame(state);

@@ -44,9 +44,10 @@ inline int32_t outputValue(const State& state, [[maybe_unused]] const Bars& bars
     }
 }
 
-// Writes every row of Table, unrolled at compile time. Every value is taken before the
-// first entry is written: the host's arrays cannot then be thought to overlap the state,
-// and neighbouring entries are written together.
+// Writes every row of Table, unrolled at compile time: a loop over the rows costs the
+// busiest frame about 340 instructions and 20 ns more (docs/performance.md). Every value is
+// taken before the first entry is written: the host's arrays cannot then be thought to
+// overlap the state, and neighbouring entries are written together.
 template <const auto& Table, typename State, typename Bars>
 inline void writeOutputs(const State& state, int32_t* panel, int32_t* sound,
                          const Bars& bars) noexcept {
