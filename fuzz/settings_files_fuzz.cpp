@@ -23,6 +23,7 @@
 
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "support/glibc_strtod.h"
 
 namespace fs = std::filesystem;
 using namespace velkor;
@@ -191,7 +192,7 @@ Values afterReading(const Values& before, const std::string& file) {
             after.integers[row] = integerOf(*text);
         } else if (!text->empty()) {
             char* end = nullptr;
-            const double value = std::strtod(text->c_str(), &end);
+            const double value = testing::glibcStrtod(text->c_str(), &end);
             if (*end == '\0') {
                 after.reals[row] = value;
             }

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # The Windows builds: 32-bit and 64-bit Velkor.dll and velkor-replay.exe, cross-compiled.
-# Both DLLs are checked statically; the 64-bit build also runs under 64-bit Wine: every
-# conformance script through the Linux build's conformance test, and the Windows test
-# program. The Wine prefix lives in build/win64/wineprefix and is created once.
+# Both DLLs are checked statically, then each runs under Wine of its own width: every
+# conformance script and every settings-text script through the Linux build's conformance
+# test, the hard-case table of real value texts against glibc, and the Windows test
+# programs. Each build's Wine prefix lives in its build folder (build/win32/wineprefix,
+# build/win64/wineprefix) and is created once. Where this machine runs no 32-bit programs,
+# the 32-bit runs are reported skipped with the reason (scripts/wine32.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-echo "--- default (the conformance test that drives the Wine replays)"
+echo "--- default (the Linux programs that drive and judge the Wine runs)"
 cmake --preset default >/dev/null
-cmake --build --preset default -j 2 --target velkor_conformance_test
+cmake --build --preset default -j 2 --target velkor_conformance_test velkor_real_text_reference
 
 for preset in win32 win64; do
     echo "--- $preset"
+    started=$SECONDS
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j 2
     ctest --preset "$preset" -j2
+    if [ "$preset" = win32 ]; then
+        status=0
+        answer="$(bash scripts/wine32.sh build/win32/wineprefix --then true)" || status=$?
+        if [ "$status" -eq 77 ]; then
+            echo "*** The 32-bit DLL's runs were SKIPPED, ${answer}"
+            echo "*** Only its static checks ran."
+        fi
+    fi
+    echo "--- $preset took $((SECONDS - started)) s"
 done

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-for benchmark in build/bench/velkor-bench-frame build/bench/velkor_sim_benchmark; do
+for benchmark in build/bench/velkor-bench-frame build/bench/velkor-bench-real-text \
+    build/bench/velkor_sim_benchmark; do
     if [ -x "$benchmark" ]; then
         "$benchmark" --benchmark_min_time=0.01
     fi

@@ -1,5 +1,5 @@
-// The calls the settings file needs from the platform: an existence test, INI reading and
-// writing by section and key, and locale-independent conversion of a real value text.
+// The calls the settings file needs from the platform: an existence test, and INI reading
+// and writing by section and key.
 // Windows has them as profile calls; elsewhere the project's own INI file code stands in.
 #pragma once
 
@@ -26,10 +26,6 @@ std::size_t readProfileString(const char* section, const char* key, const char* 
 // is not reported: a failed write leaves everything as it was.
 void writeProfileString(const char* section, const char* key, const char* value,
                         const char* path) noexcept;
-
-// Converts the whole text as strtod does in the "C" locale. False when the text is empty
-// or anything is left behind the number.
-bool textToReal(const char* text, double& value) noexcept;
 
 // Where each profile write replaces the whole file (the project's own INI code), a new
 // settings file is filled as a draft beside it and then put in place whole, so a full

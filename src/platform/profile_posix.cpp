@@ -2,10 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <locale.h>
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/ini_file.h"
@@ -55,21 +52,6 @@ std::size_t readProfileString(const char* section, const char* key, const char* 
 void writeProfileString(const char* section, const char* key, const char* value,
                         const char* path) noexcept {
     ini::writeValue(path, section, key, value);
-}
-
-bool textToReal(const char* text, double& value) noexcept {
-    // Whatever locale the host process set, a point is the decimal separator.
-    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (*text == '\0' || cLocale == static_cast<locale_t>(nullptr)) {
-        return false;
-    }
-    char* end = nullptr;
-    const double converted = ::strtod_l(text, &end, cLocale);
-    if (end == text || *end != '\0') {
-        return false;
-    }
-    value = converted;
-    return true;
 }
 
 std::string draftPathFor(const std::string& path) {

@@ -1,8 +1,6 @@
 // Profile calls on Windows: the platform's own INI file calls and existence test.
 #include <windows.h>
 
-#include <locale.h>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -63,21 +61,6 @@ void writeProfileString(const char* section, const char* key, const char* value,
     if (profileCallsTake(path)) {
         WritePrivateProfileStringA(section, key, value, path);
     }
-}
-
-bool textToReal(const char* text, double& value) noexcept {
-    // Whatever locale the host process set, a point is the decimal separator.
-    static const _locale_t cLocale = _create_locale(LC_ALL, "C");
-    if (*text == '\0' || cLocale == nullptr) {
-        return false;
-    }
-    char* end = nullptr;
-    const double converted = _strtod_l(text, &end, cLocale);
-    if (end == text || *end != '\0') {
-        return false;
-    }
-    value = converted;
-    return true;
 }
 
 std::string draftPathFor(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/profile.h"
+#include "settings/real_text.h"
 
 namespace velkor {
 
@@ -63,7 +64,7 @@ void transferRealKey(int32_t direction, const std::string& path, const char* sec
         platform::readProfileString(section, key, "", text, sizeof text, path.c_str());
         // Only a text that is wholly a number changes the setting; it is stored once.
         double value = 0.0;
-        if (platform::textToReal(text, value)) {
+        if (textToReal(text, value)) {
             setting.publish(value);
         }
     } else {

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_command.h"
+
 namespace fs = std::filesystem;
+using velkor::testing::runCommand;
+using velkor::testing::shellQuoted;
 
 namespace {
 
@@ -25,31 +29,6 @@ std::string scriptsFolder;
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
-// Runs the command and returns what it printed on its standard output, and its status.
-std::string runCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return output;
-    }
-    char chunk[4096];
-    std::size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, got);
-    }
-    status = pclose(pipe);
-    return output;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -19,6 +19,7 @@
 #endif
 
 #include "platform/profile.h"
+#include "settings/real_text.h"
 #include "settings/settings.h"
 #include "support/plugin_fixture.h"
 #include "support/temp_folder.h"
@@ -331,9 +332,9 @@ TEST_F(SettingsFile, RealValuesIgnoreTheLocale) {
     const locale_t previous = ::uselocale(comma);
     const std::string separator = std::localeconv()->decimal_point;
     double value = 0.0;
-    const bool pointRead = platform::textToReal("2.5", value);
+    const bool pointRead = textToReal("2.5", value);
     const double pointValue = value;
-    const bool commaRead = platform::textToReal("2,5", value);
+    const bool commaRead = textToReal("2,5", value);
     const std::string formatted = formatFixedReal(2.4);
     runModuleFileStep(library().string());
     ::uselocale(previous);

@@ -79,11 +79,14 @@ std::set<fs::path> filesBelow(const fs::path& folder) {
     return std::set<fs::path>(found.begin(), found.end());
 }
 
+DWORD WINAPI threadDoingNothing(LPVOID) {
+    return 0;
+}
+
 // What a host does when it starts a thread: every loaded library gets its thread-attach
 // notification on the new thread before the thread runs. Returns when the thread has ended.
 void startHostThread() {
-    const HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+    const HANDLE thread = CreateThread(nullptr, 0, threadDoingNothing, nullptr, 0, nullptr);
     REQUIRE(thread != nullptr, "CreateThread failed: " << GetLastError());
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
