@@ -196,7 +196,7 @@ TEST(WindowsDll, MakesItsOwnWinePrefixUnderTheCacheFolderOnFirstUse) {
     EXPECT_FALSE(fs::exists(home / ".wine"));
 }
 
-TEST(WindowsDll, ReplayedByTheExeBesideAnInstalledTool) {
+TEST(WindowsDll, ReplayedByTheExeBesideAnInstalledToolOrNamedByTheOption) {
     // An install: velkor-replay with the velkor-replay.exe of each width in win32/ and
     // win64/ beside it; the DLL in a train folder of its own.
     TempFolder folder;
@@ -211,6 +211,13 @@ TEST(WindowsDll, ReplayedByTheExeBesideAnInstalledTool) {
                                     (folder / "train" / "Velkor.dll").string(), script});
     EXPECT_EQ(dllRun.exitCode, 0) << dllRun.err;
     EXPECT_EQ(dllRun.out, soRun.out);
+
+    // Or the one named with the option, here relative to the working folder.
+    const ToolRun named = runTool({argument("replay"), "--windows-replay", "velkor-replay.exe",
+                                   (folder / "train" / "Velkor.dll").string(), script},
+                                  {}, folder / "bin" / ("win" + bits()));
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out, soRun.out);
 }
 
 TEST(WindowsDll, NamesTheMissingWine) {

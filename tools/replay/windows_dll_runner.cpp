@@ -84,7 +84,8 @@ Found findReplayExe(int bits, const WindowsReplayOptions& options, const fs::pat
                         width + " DLL needs the " + width + " " + kReplayExe + "; " +
                         buildAdvice(bits)};
         }
-        return {given, {}};
+        // Absolute: Wine starts it from the folder of the run.
+        return {fs::absolute(given), {}};
     }
     std::vector<fs::path> candidates{dll.parent_path() / kReplayExe};
     if (const fs::path own = ownFolder(); !own.empty()) {
