@@ -179,8 +179,6 @@ TEST(WindowsDll, MakesItsOwnWinePrefixUnderTheCacheFolderOnFirstUse) {
     EXPECT_EQ(first.err, "velkor-replay: making the " + bits() + "-bit Wine prefix " +
                              prefix.string() + " (first use, this takes a while)\n");
     EXPECT_TRUE(fs::is_directory(prefix / "drive_c"));
-    EXPECT_FALSE(fs::exists(home / ".wine"));
-    EXPECT_FALSE(fs::exists(home / ".cache"));
     EXPECT_FALSE(fs::exists(folder / "users prefix"));
 
     const ToolRun again = replay(argument("dll"), script, environment);
@@ -189,11 +187,17 @@ TEST(WindowsDll, MakesItsOwnWinePrefixUnderTheCacheFolderOnFirstUse) {
     EXPECT_EQ(again.out, first.out);
 
     // Without XDG_CACHE_HOME, the cache folder in the home folder.
+    const fs::path otherHome = folder / "other home";
+    fs::create_directories(otherHome);
     const ToolRun withoutXdg =
-        replay(argument("dll"), script, {"-XDG_CACHE_HOME", "HOME=" + home.string()});
+        replay(argument("dll"), script, {"-XDG_CACHE_HOME", "HOME=" + otherHome.string()});
     EXPECT_EQ(withoutXdg.exitCode, 0) << withoutXdg.err;
-    EXPECT_TRUE(fs::is_directory(home / ".cache" / "velkor" / ("wine" + bits()) / "drive_c"));
-    EXPECT_FALSE(fs::exists(home / ".wine"));
+    EXPECT_TRUE(fs::is_directory(otherHome / ".cache" / "velkor" / ("wine" + bits()) / "drive_c"));
+    EXPECT_FALSE(fs::exists(otherHome / ".wine"));
+
+    // Nothing at all in the home folder: no prefix, and no menu entries or file types that
+    // Wine would otherwise write for the user's desktop.
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST(WindowsDll, ReplayedByTheExeBesideAnInstalledToolOrNamedByTheOption) {
@@ -260,7 +264,11 @@ int main(int argc, char** argv) {
         const std::string text = argv[i];
         const std::size_t equals = text.find('=');
         if (text.starts_with("--") && equals != std::string::npos) {
-            velkor::testing::given[text.substr(2, equals - 2)] = text.substr(equals + 1);
+            // Paths made absolute: some tests run the tools from other folders.
+            const std::string name = text.substr(2, equals - 2);
+            const std::string value = text.substr(equals + 1);
+            velkor::testing::given[name] =
+                name == "bits" || value.empty() ? value : fs::absolute(value).string();
         }
     }
     for (const char* name :

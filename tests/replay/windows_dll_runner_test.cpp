@@ -240,7 +240,8 @@ TEST(WineEnvironment, UsesTheOwnPrefixQuietlyWithoutWindows) {
     EXPECT_EQ(values("WINEPREFIX"), std::vector<std::string>{"/c/velkor/wine32"});
     EXPECT_EQ(values("WINEARCH"), std::vector<std::string>{"win32"});
     EXPECT_EQ(values("WINEDEBUG"), std::vector<std::string>{"-all"});
-    EXPECT_EQ(values("WINEDLLOVERRIDES"), std::vector<std::string>{"mscoree,mshtml="});
+    EXPECT_EQ(values("WINEDLLOVERRIDES"),
+              std::vector<std::string>{"mscoree,mshtml=;winemenubuilder.exe=d"});
     EXPECT_TRUE(values("DISPLAY").empty());
     EXPECT_TRUE(values("WAYLAND_DISPLAY").empty());
     EXPECT_FALSE(values("PATH").empty()) << "the rest of the environment is kept";

@@ -78,7 +78,9 @@ std::vector<std::string> wineEnvironment(const fs::path& prefix, int bits) {
     setVariable(environment, "WINEPREFIX", prefix.string());
     setVariable(environment, "WINEARCH", bits == 32 ? "win32" : "win64");
     setVariable(environment, "WINEDEBUG", "-all");
-    setVariable(environment, "WINEDLLOVERRIDES", "mscoree,mshtml=");
+    // No Mono or Gecko installer, and no menu entries or file types written into the
+    // user's own desktop settings.
+    setVariable(environment, "WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d");
     // Console programs need no display; without one Wine opens no window either.
     removeVariable(environment, "DISPLAY");
     removeVariable(environment, "WAYLAND_DISPLAY");

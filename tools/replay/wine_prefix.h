@@ -18,7 +18,8 @@ std::filesystem::path velkorCacheFolder(const char* xdgCacheHome, const char* ho
 std::filesystem::path winePrefixFolder(const std::filesystem::path& cacheFolder, int bits);
 
 // This process's environment for Wine runs in the prefix: the prefix and its width set,
-// Wine's debug output off, no Mono or Gecko installer, no display to open a window on.
+// Wine's debug output off, no Mono or Gecko installer, no menu entries in the user's home,
+// no display to open a window on.
 std::vector<std::string> wineEnvironment(const std::filesystem::path& prefix, int bits);
 
 // Makes the cache folder and, unless an earlier run made it, the prefix, with Wine's
