@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ActionAtTimeAndPosition",
                 kGood + "[[driver.action]]\ntime = 5\nposition = 10\nhorn = 1\n",
                 "t.toml:9:1: driver.action[1].time: give either time or position, not both"},
-        BadCase{"ActionBeforeTheStart", kGood + "[[driver.action]]\ntime = 07:59:00\nhorn = 1\n",
-                "t.toml:10:8: driver.action[1].time: 07:59:00 is before the start at "
-                "08:00:00"},
+        BadCase{"ActionOnTheNextDayBeyondTheLongestRun",
+                kGood + "[[driver.action]]\ntime = 07:59:00\nhorn = 1\n",
+                "t.toml:10:8: driver.action[1].time: 07:59:00 is on the next day, 23 h 59 min "
+                "00 s after the start at 08:00:00: a run lasts at most 12 hours"},
         BadCase{"ActionDoingNothing", kGood + "[[driver.action]]\nposition = 10\n",
                 "t.toml:9:1: driver.action[1]: the action does nothing: give reverser, power, "
                 "brake, key, horn, doors, keeper or braking"},
