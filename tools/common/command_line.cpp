@@ -51,6 +51,14 @@ std::string problemText(const CLI::App& app, const CLI::ParseError& error) {
         }
         return "say what to do: " + names;
     }
+    const std::size_t oneRequired = what.find(": 1 required ");
+    const std::string missing = " missing";
+    if (oneRequired != std::string::npos && what.size() > missing.size() &&
+        what.compare(what.size() - missing.size(), missing.size(), missing) == 0) {
+        const std::size_t kind = oneRequired + std::string(": 1 required ").size();
+        return what.substr(0, oneRequired) +
+               " needs its value: " + what.substr(kind, what.size() - missing.size() - kind);
+    }
     const std::size_t atMostOne = what.find(": At Most 1 required but received ");
     if (atMostOne != std::string::npos) {
         return what.substr(0, atMostOne) + " is given more than once";

@@ -7,15 +7,35 @@
 
 namespace velkor {
 
+namespace {
+
+std::string firstFailure;
+
+void noteFailure() {
+    if (firstFailure.empty()) {
+        firstFailure = errno != 0 ? std::strerror(errno) : "the output failed";
+    }
+}
+
+}  // namespace
+
+void writeStandardOutput(std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        noteFailure();
+    }
+}
+
 std::string finishStandardOutput() {
     errno = 0;
     std::cout.flush();
     const bool streamFailed = !std::cout;
     const bool fileFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    if (!streamFailed && !fileFailed) {
-        return {};
+    if (streamFailed || fileFailed) {
+        noteFailure();
     }
-    return errno != 0 ? std::strerror(errno) : "the output failed";
+    return firstFailure;
 }
 
 }  // namespace velkor

@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
     const RunRecord run = runScenario(scenario, options);
 
     const std::string account = quiet ? formatSummary(run.summary) : formatAccount(run, handles);
-    std::fwrite(account.data(), 1, account.size(), stdout);
-    std::fflush(stdout);
+    writeStandardOutput(account);
     for (const std::string& warning : runWarnings(scenario, run)) {
         std::cerr << "velkor-sim: warning: " << warning << "\n";
     }

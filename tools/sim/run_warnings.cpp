@@ -1,6 +1,7 @@
 #include "sim/run_warnings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pattern/beacon_codes.h"
@@ -72,11 +73,25 @@ std::vector<std::string> runWarnings(const Scenario& scenario, const RunRecord& 
         warnings.push_back("the pattern protection never came on: " +
                            whyProtectionStayedOff(scenario));
     }
-    if (record.summary.topSpeed == 0.0) {
-        warnings.push_back(scenario.driver.speeds.empty()
-                               ? "the train never moved: the scenario gives the speed keeper "
-                                 "no [[driver.speed]] entries"
-                               : "the train never moved");
+    // Less than a metre from the start: a frame of creeping before the brake applies is no
+    // run.
+    const double start = scenario.train.startPosition;
+    const bool moved =
+        std::any_of(record.samples.begin(), record.samples.end(),
+                    [start](const FrameSample& s) { return std::fabs(s.position - start) >= 1.0; });
+    if (!moved) {
+        const bool braked = std::any_of(
+            record.samples.begin(), record.samples.end(),
+            [](const FrameSample& s) { return s.has(kEmergencyBrake) || s.has(kServiceBrake); });
+        std::string why;
+        if (scenario.driver.speeds.empty()) {
+            why = ": the scenario gives the speed keeper no [[driver.speed]] entries";
+        } else if (braked) {
+            why =
+                ": the protection's brake held it (in a section of aspect 0, a stop aspect, "
+                "or before the first signal, where the host reports no aspect)";
+        }
+        warnings.push_back("the train never moved" + why);
     }
     if (record.summary.end == RunEnd::LongestRun) {
         warnings.push_back("the run stopped at the 12-hour limit of a run before it reached " +

@@ -1,6 +1,7 @@
 // Warnings about a run that shows less than its scenario was likely written for: the
-// protection never came on, the train never moved, or the run was cut off at the longest
-// time a run may take. They do not change the outcome of the run.
+// protection never came on, the train never moved (never got 1 m from its start), or the
+// run was cut off at the longest time a run may take. They do not change the outcome of
+// the run.
 #pragma once
 
 #include <string>
