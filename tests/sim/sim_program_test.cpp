@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
         SimCase{"OneOutputCannotBeWritten",
                 "route.toml --chart k.svg --trace k.csv --record /nonexistent/r.calls", 1, false,
                 "velkor-sim: cannot write /nonexistent/r.calls: No such file or directory"},
+        SimCase{"OutputFailsWhenComplete", "route.toml -q --chart k.svg --record /dev/full", 1,
+                false,
+                "velkor-sim: cannot write /dev/full: No space left on device; no output file was "
+                "changed"},
+        // A device is written as the run goes, and never renamed over or linked beside.
+        SimCase{"OutputToADevice",
+                "route.toml -q --trace /dev/null --chart k.svg",
+                0,
+                true,
+                "trace: /dev/null\nchart: ",
+                {"k.svg"}},
         SimCase{"DemoWritesItsChartAndTrace",
                 "-q",
                 0,

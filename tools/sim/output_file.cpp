@@ -53,6 +53,19 @@ void OutputFile::discard() {
 }
 
 bool OutputFile::open() {
+    std::error_code ignored;
+    const fs::file_status status = fs::status(path_, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+        // A device or a pipe (/dev/null, a shell's process substitution) cannot be replaced,
+        // and is never renamed over: it is written as the run goes.
+        direct_ = true;
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (file_ == nullptr) {
+            failWith("cannot write " + path_);
+            return false;
+        }
+        return true;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = besideName(path_, "tmp", attempt);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -105,8 +118,8 @@ bool OutputFile::finish() {
 }
 
 bool OutputFile::putInPlace() {
-    if (!finished_) {
-        return false;
+    if (!finished_ || direct_) {
+        return finished_;
     }
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         failWith("cannot put " + path_ + " in place");
@@ -164,6 +177,9 @@ bool OutputSet::commit() {
     std::vector<Replaced> replaced;
     bool allInPlace = true;
     for (const auto& file : files_) {
+        if (file->direct()) {
+            continue;  // written as the run went
+        }
         Replaced entry{file->path(), {}, false};
         std::error_code error;
         entry.existed = fs::exists(fs::symlink_status(entry.path, error));

@@ -1,6 +1,7 @@
 // Output files are written completely or not at all: the text goes into a temporary file
 // beside the target, which replaces the target only once everything is written. A run's
-// outputs go together as a set: all of them are put in place, or none.
+// outputs go together as a set: all of them are put in place, or none. A target that is a
+// device or a pipe (/dev/null) is written directly instead, and never replaced.
 #pragma once
 
 #include <cstdio>
@@ -36,6 +37,8 @@ public:
 
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
+    // The target is a device or a pipe, written directly: there is nothing to replace.
+    bool direct() const { return direct_; }
 
 private:
     void failWith(const std::string& what);
@@ -43,6 +46,7 @@ private:
     std::string path_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    bool direct_ = false;
     bool finished_ = false;
     bool failed_ = false;
     std::string error_;
