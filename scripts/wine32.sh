@@ -43,8 +43,9 @@ export WINEPREFIX
 WINEPREFIX="$(cd "$prefix" && pwd)"
 export WINEARCH=win32
 export WINEDEBUG=-all
-# No Mono or Gecko installer prompts when the prefix is created.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer prompts when the prefix is created, and no menu entries or
+# file associations written into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME="${HOME:-$WINEPREFIX}"
 # Console programs need no display; without one Wine opens no window either.
 unset DISPLAY WAYLAND_DISPLAY

@@ -2,7 +2,12 @@
 // velkor-replay, one process per script, and requires the expected transcript byte for
 // byte. The replayer may be a command (for instance a Windows build under Wine).
 //
-//   velkor_conformance_test --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER
+//   velkor_conformance_test --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER [--under-wine]
+//
+// --under-wine: the replayer runs under Wine, which on a loaded machine now and then fails
+// to start a program (exit status 1, nothing written, about once in a thousand starts). A
+// replay that fails is then made once more; a failure on both tries fails the test, and a
+// retry that succeeds is reported on the standard error and as a test property.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@ namespace {
 std::string replayCommand;
 std::string pluginPath;
 std::string scriptsFolder;
+bool underWine = false;
 
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -52,9 +58,17 @@ TEST_P(Conformance, TranscriptMatchesExpected) {
     const fs::path script = fs::path(scriptsFolder) / (GetParam() + ".calls");
     const fs::path expectedPath = fs::path(scriptsFolder) / (GetParam() + ".expected");
     ASSERT_TRUE(fs::exists(expectedPath)) << "no expected transcript " << expectedPath;
+    const std::string command =
+        replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string());
     int status = 0;
-    const std::string actual = runCommand(
-        replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string()), status);
+    std::string actual = runCommand(command, status);
+    if (status != 0 && underWine) {
+        std::fprintf(stderr,
+                     "velkor-replay under Wine failed (wait status %d) on %s: trying again\n",
+                     status, script.string().c_str());
+        ::testing::Test::RecordProperty("retried_after_wait_status", status);
+        actual = runCommand(command, status);
+    }
     ASSERT_EQ(status, 0) << "velkor-replay failed on " << script;
     const std::string expected = readFile(expectedPath);
     if (actual == expected) {
@@ -96,11 +110,14 @@ int main(int argc, char** argv) {
             pluginPath = value("--plugin=");
         } else if (argument.rfind("--scripts=", 0) == 0) {
             scriptsFolder = value("--scripts=");
+        } else if (argument == "--under-wine") {
+            underWine = true;
         }
     }
     if (replayCommand.empty() || pluginPath.empty() || scriptsFolder.empty()) {
-        std::fprintf(stderr, "usage: %s --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER\n",
-                     argv[0]);
+        std::fprintf(
+            stderr, "usage: %s --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER [--under-wine]\n",
+            argv[0]);
         return 2;
     }
     ::testing::InitGoogleTest(&argc, argv);

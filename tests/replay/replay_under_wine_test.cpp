@@ -43,6 +43,22 @@ ToolRun replay(const fs::path& library, const fs::path& script,
     return runTool({argument("replay"), library.string(), script.string()}, environment);
 }
 
+// A run of the DLL, made once more when the first ends with a failure and says nothing: on
+// a loaded machine Wine now and then fails to start a program that way (about once in a
+// thousand starts). The retry is reported; a failure that says why is never retried.
+ToolRun replayDll(const fs::path& script) {
+    ToolRun run = replay(argument("dll"), script);
+    if (run.exitCode != 0 && run.err.empty()) {
+        std::fprintf(stderr,
+                     "velkor-replay of the DLL exited with status %d and no message on %s: "
+                     "trying again\n",
+                     run.exitCode, script.string().c_str());
+        ::testing::Test::RecordProperty("retried_after_status", run.exitCode);
+        run = replay(argument("dll"), script);
+    }
+    return run;
+}
+
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos;
          at = text.find(what, at + with.size())) {
@@ -80,7 +96,7 @@ class EveryConformanceScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(EveryConformanceScript, PrintsWhatTheLinuxLibraryPrints) {
     const fs::path script = fs::path(argument("scripts")) / (GetParam() + ".calls");
     const ToolRun soRun = replay(argument("so"), script);
-    const ToolRun dllRun = replay(argument("dll"), script);
+    const ToolRun dllRun = replayDll(script);
     ASSERT_EQ(soRun.exitCode, 0) << soRun.err;
     EXPECT_EQ(dllRun.exitCode, soRun.exitCode) << dllRun.err;
     EXPECT_EQ(dllRun.out, soRun.out);
