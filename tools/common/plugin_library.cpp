@@ -21,6 +21,11 @@ std::string lastErrorText() {
     if (text) {
         LocalFree(text);
     }
+    // Some system texts hold an unfilled "%1" where the file's name goes ("%1 is not a valid
+    // Win32 application"); the caller names the file, so the text says "the file".
+    for (std::size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1")) {
+        message.replace(at, 2, "the file");
+    }
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
         message.pop_back();
