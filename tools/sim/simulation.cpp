@@ -7,7 +7,9 @@
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_outputs.h"
 #include "plugin/state_snapshot.h"
+#include "sim/beacon_effect.h"
 #include "sim/driver.h"
+#include "sim/permitted_limit.h"
 #include "sim/plugin_host.h"
 #include "sim/trace_csv.h"
 #include "sim/train_model.h"
@@ -59,6 +61,7 @@ public:
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
             changeDone_.emplace_back(signal.changes.size(), false);
+            changeReached_.emplace_back(signal.changes.size(), kNotReached);
         }
         for (const SettingValue& value : scenario.settings) {
             if (std::strcmp(value.key, "DIR") == 0) {
@@ -115,6 +118,7 @@ private:
         record_.events.push_back(std::move(event));
     }
 
+    bool changeDue(const AspectChange& change, int32_t& reached) const;
     void passRoute(double previousPosition);
     void reportAspect();
     FrameSample sampleFrame(const HandleCommand& command) const;
@@ -131,6 +135,8 @@ private:
     double permitted_ = NAN;
     std::vector<int32_t> aspects_;
     std::vector<std::vector<bool>> changeDone_;
+    static constexpr int32_t kNotReached = INT32_MIN;
+    std::vector<std::vector<int32_t>> changeReached_;  // when the train reached its point
     int section_ = -1;  // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
@@ -149,6 +155,23 @@ void Run::reportAspect() {
     }
 }
 
+// Whether an aspect change falls due now. reached keeps when the train's front reached the
+// point of a change at a position.
+bool Run::changeDue(const AspectChange& change, int32_t& reached) const {
+    if (change.trigger.kind == Trigger::Kind::Time) {
+        return time_ >= change.trigger.time;
+    }
+    const double x = motion_.position;
+    if (change.shift < 0) {
+        const double within = std::fabs(motion_.speed) / 3.6 * (-change.shift / 1000.0);
+        return x + within >= change.trigger.position;
+    }
+    if (reached == kNotReached && x >= change.trigger.position) {
+        reached = time_;
+    }
+    return reached != kNotReached && time_ - reached >= change.shift;
+}
+
 void Run::passRoute(double previousPosition) {
     const double x = motion_.position;
     const auto& signals = scenario_.signals;
@@ -156,16 +179,15 @@ void Run::passRoute(double previousPosition) {
     for (std::size_t s = 0; s < signals.size(); ++s) {
         for (std::size_t c = 0; c < signals[s].changes.size(); ++c) {
             const AspectChange& change = signals[s].changes[c];
-            const bool due = change.trigger.kind == Trigger::Kind::Time
-                                 ? time_ >= change.trigger.time
-                                 : x >= change.trigger.position;
-            if (!changeDone_[s][c] && due) {
-                changeDone_[s][c] = true;
-                if (aspects_[s] != change.aspect) {
-                    aspects_[s] = change.aspect;
-                    note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
-                                                    std::to_string(change.aspect));
-                }
+            if (changeDone_[s][c] || !changeDue(change, changeReached_[s][c])) {
+                continue;
+            }
+            changeDone_[s][c] = true;
+            if (aspects_[s] != change.aspect) {
+                aspects_[s] = change.aspect;
+                record_.aspectChanges.push_back({s, time_, change.aspect});
+                note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
+                                                std::to_string(change.aspect));
             }
         }
     }
@@ -177,8 +199,12 @@ void Run::passRoute(double previousPosition) {
         const Signal& signal = signals[static_cast<std::size_t>(section_)];
         if (x > previousPosition || record_.samples.empty()) {
             const int32_t aspect = aspects_[static_cast<std::size_t>(section_)];
-            if (aspect == 0 && !record_.samples.empty()) {
-                record_.summary.signalsPassedAtStop.push_back(signal.name);
+            if (!record_.samples.empty()) {
+                record_.signalPassages.push_back(
+                    {static_cast<std::size_t>(section_), time_, aspect});
+                if (aspect == 0) {
+                    record_.summary.signalsPassedAtStop.push_back(signal.name);
+                }
             }
             record_.signals.push_back(
                 {time_, signal.position, signal.name + " " + std::to_string(aspect)});
@@ -209,6 +235,8 @@ void Run::passRoute(double previousPosition) {
                           : beacon.signalValue;
         data.distance = beacon.distance;
         data.optional = beacon.optional;
+        const BeaconEffect effect = beaconEffect(data, takeStateSnapshot());
+        record_.beaconPassages.push_back({nextBeacon_ - 1, time_, x, data, effect});
         host_.perform(script::beaconCall(data));
         const std::string text = beaconText(beacon, data);
         note(RunEvent::Kind::Route, text);
@@ -255,6 +283,7 @@ FrameSample Run::sampleFrame(const HandleCommand& command) const {
     s.commandPower = static_cast<int16_t>(command.power);
     s.commandBrake = static_cast<int16_t>(command.brake);
     s.commandReverser = static_cast<int16_t>(command.reverser);
+    s.limit = permittedLimit(plugin);
     return s;
 }
 
