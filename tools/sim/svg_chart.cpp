@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "sim/clock_text.h"
+#include "sim/svg_text.h"
 
 namespace velkor::sim {
 
 namespace {
+
+using svg::escaped;
+using svg::niceStep;
+using svg::number;
+using svg::wholeNumber;
 
 constexpr double kWidth = 1280;
 constexpr double kPlotLeft = 150;
@@ -47,87 +53,6 @@ constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
 constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
 constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
 constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
-std::string wholeNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
-
-// The length of the well-formed UTF-8 sequence at text[i] of a character XML allows, or 0.
-std::size_t xmlCharacterAt(const std::string& text, std::size_t i) {
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > text.size()) {
-        return 0;
-    }
-    uint32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (byte(i + k) & 0x3F);
-    }
-    const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool character = code >= shortest[length] && code <= 0x10FFFF &&
-                           !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
-    return character ? length : 0;
-}
-
-// Text as XML holds it: the markup characters escaped, and every byte that is no character
-// of a UTF-8 XML file (a file name in another encoding, a control character) shown as the
-// replacement character, so the chart stays a well-formed file.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = xmlCharacterAt(text, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        switch (text[i]) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.append(text, i, length);
-        }
-        i += length;
-    }
-    return out;
-}
-
-// A step of 1, 2 or 5 times a power of ten that gives about the wanted number of ticks.
-double niceStep(double span, int wanted) {
-    const double raw = span / wanted;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (factor * power >= raw) {
-            return factor * power;
-        }
-    }
-    return 10.0 * power;
-}
 
 // A step of whole clock units (ms) that gives at most about the wanted number of ticks.
 double clockStep(double span, int wanted) {
@@ -231,24 +156,12 @@ void Chart::axes() {
 // of each pixel column so that long runs stay small and keep their shape.
 template <typename Value>
 void Chart::line(const Series& series, Value value) {
-    std::string points;
     std::vector<std::string> pieces;
-    long column = -1;
-    double low = 0, high = 0, last = 0;
-    auto flush = [&]() {
-        if (column < 0) {
-            return;
-        }
-        const std::string x = number(static_cast<double>(column) / 2.0);
-        points += x + "," + number(py(low)) + " " + x + "," + number(py(high)) + " " + x + "," +
-                  number(py(last)) + " ";
-    };
+    svg::ColumnThinner thinner;
     auto endPiece = [&]() {
-        flush();
-        column = -1;
+        std::string points = thinner.take();
         if (!points.empty()) {
-            pieces.push_back(points);
-            points.clear();
+            pieces.push_back(std::move(points));
         }
     };
     for (const FrameSample& s : record_.samples) {
@@ -257,15 +170,7 @@ void Chart::line(const Series& series, Value value) {
             endPiece();
             continue;
         }
-        const long here = std::lround(px(xOf(s)) * 2.0);  // half-pixel columns
-        if (here != column) {
-            flush();
-            column = here;
-            low = high = v;
-        }
-        low = std::min(low, v);
-        high = std::max(high, v);
-        last = v;
+        thinner.add(px(xOf(s)), py(v));
     }
     endPiece();
     for (const std::string& piece : pieces) {

@@ -236,8 +236,9 @@ private:
         if (rises(kServiceBrake)) {
             noteBrake(sample, false);
         }
-        // A stop target whose signal shows another aspect than the target was taken at.
-        if (staleTarget_ && stopTarget_ >= 0) {
+        // A stop target whose signal shows another aspect than the target was taken at, still
+        // limiting the train as it moves.
+        if (staleTarget_ && stopTarget_ >= 0 && speed > 0.0) {
             const Subject subject = subjectOf(sample);
             const int signal = stopTargetSignal();
             if (subject.signal == signal && signal >= 0 &&

@@ -1,0 +1,162 @@
+#include "sim/check/check_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "sim/check/check_report.h"
+#include "sim/check/envelope_chart.h"
+#include "sim/check/placement.h"
+#include "sim/check/progress.h"
+#include "sim/check/report_format.h"
+#include "sim/check/sweep_fork.h"
+#include "sim/output_file.h"
+#include "sim/plugin_host.h"
+#include "sim/scenario_reader.h"
+
+namespace velkor::sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int refuse(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "velkor-sim check: %s\n", message.c_str());
+    return kCheckNotMade;
+}
+
+// The outputs of a check, each written to its temporary file first and all put in place
+// together once every one is complete.
+class OutputSet {
+public:
+    bool add(const std::string& path, const std::string& text) {
+        auto file = std::make_unique<OutputFile>(path);
+        if (!file->open()) {
+            error_ = file->error();
+            return false;
+        }
+        file->write(text);
+        files_.push_back(std::move(file));
+        return true;
+    }
+
+    bool commit() {
+        for (auto& file : files_) {
+            if (!file->commit()) {
+                error_ = file->error();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::vector<std::unique_ptr<OutputFile>> files_;
+    std::string error_;
+};
+
+std::string runDescription(const CheckPlan& plan, std::size_t run) {
+    return describeRun(plan.grid, run);
+}
+
+}  // namespace
+
+int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    if (!options.reportPath.empty() && !endsWith(options.reportPath, ".md") &&
+        !endsWith(options.reportPath, ".json")) {
+        return refuse(err, "--report " + options.reportPath +
+                               ": give a file ending in .md (Markdown) or .json");
+    }
+    if (options.jobs < 0 || options.jobs > kMostJobs) {
+        return refuse(err, "--jobs " + std::to_string(options.jobs) + ": give 1 to " +
+                               std::to_string(kMostJobs) + " workers");
+    }
+    if (!options.recordDir.empty() && fs::exists(options.recordDir) &&
+        !fs::is_directory(options.recordDir)) {
+        return refuse(err, "--record-worst " + options.recordDir + ": not a folder");
+    }
+    const ReadResult read = readScenarioFile(options.scenarioPath);
+    if (!read.scenario) {
+        std::fprintf(err, "velkor-sim: %s\n", read.error.c_str());
+        return kCheckNotMade;
+    }
+    const CheckPlan plan = makeCheckPlan(*read.scenario);
+    std::vector<Finding> placement = placementFindings(plan.scenario, plan.route);
+
+    SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
+    const int jobs = options.jobs > 0 ? options.jobs : coreCount();
+    SweepOutcome sweep =
+        runSweepForked(plan, jobs, [&progress](std::size_t done, std::size_t total) {
+            progress.update(done, total);
+        });
+    progress.finish();
+    if (sweep.failure) {
+        std::string where;
+        if (sweep.failure->run) {
+            where = " in " + runDescription(plan, *sweep.failure->run);
+        }
+        return refuse(err, "the check could not be made" + where + ": " + sweep.failure->what);
+    }
+    const CheckReport report = assembleReport(plan, std::move(placement), sweep.results);
+
+    // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
+    Recordings recordings;
+    std::vector<DetailedRun> worst;
+    const bool record = !options.recordDir.empty();
+    std::vector<script::CallScript> scripts(report.worstRuns.size());
+    if (record || !options.chartPath.empty()) {
+        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
+            const std::size_t run = report.worstRuns[w];
+            worst.push_back(runGridPointInDetail(plan, run, record ? &scripts[w] : nullptr));
+            if (worst.back().result.outputDigest != sweep.results[run].outputDigest) {
+                return refuse(err, "the check could not be made: " + runDescription(plan, run) +
+                                       " gave other outputs when run again");
+            }
+            if (record) {
+                recordings[run] =
+                    (fs::path(options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
+                        .string();
+            }
+        }
+    }
+    OutputSet outputs;
+    bool prepared = true;
+    if (record) {
+        std::error_code error;
+        fs::create_directories(options.recordDir, error);
+        if (error) {
+            return refuse(err, "cannot make the folder " + options.recordDir + ": " +
+                                   error.message());
+        }
+        for (std::size_t w = 0; w < report.worstRuns.size() && prepared; ++w) {
+            prepared = outputs.add(recordings[report.worstRuns[w]], callScriptText(scripts[w]));
+        }
+    }
+    if (prepared && !options.reportPath.empty()) {
+        prepared = outputs.add(options.reportPath,
+                               endsWith(options.reportPath, ".json")
+                                   ? reportJson(plan, report, sweep.results, recordings)
+                                   : reportMarkdown(plan, report, sweep.results, recordings));
+    }
+    if (prepared && !options.chartPath.empty()) {
+        prepared = outputs.add(options.chartPath,
+                               drawEnvelopeChart(plan, report, sweep.results, worst));
+    }
+    const std::string text = reportText(plan, report, sweep.results, recordings);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    if (!prepared || !outputs.commit()) {
+        return refuse(err, outputs.error());
+    }
+    return report.exitCode();
+}
+
+}  // namespace velkor::sim
