@@ -23,9 +23,9 @@ enum class PermittedLimit : uint8_t {
 };
 
 // The speeds behind these limits.
-inline constexpr double kFloorSpeed = 10.0;     // km/h
-inline constexpr double kHoldingSpeed = 15.0;   // km/h, after a stop and under a release
-inline constexpr double kReleaseBelow = 15.0;   // km/h, the service brake lets go below it
+inline constexpr double kFloorSpeed = 10.0;    // km/h
+inline constexpr double kHoldingSpeed = 15.0;  // km/h, after a stop and under a release
+inline constexpr double kReleaseBelow = 15.0;  // km/h, the service brake lets go below it
 
 PermittedLimit permittedLimit(const StateSnapshot& state);
 

@@ -128,8 +128,8 @@ struct DriverSpec {
     std::vector<Stop> stops;          // ordered by position
     std::vector<ScheduledAction> actions;
     // How far he falls short of a careful driver, for the check's grid.
-    int32_t lateBy = 0;             // ms he waits before each braking he decides on
-    bool answersVigilance = true;   // presses key 2 when the vigilance alarm sounds
+    int32_t lateBy = 0;            // ms he waits before each braking he decides on
+    bool answersVigilance = true;  // presses key 2 when the vigilance alarm sounds
 };
 
 struct RunSpec {

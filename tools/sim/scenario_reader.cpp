@@ -355,8 +355,8 @@ private:
                 double target = 0.0;
                 if (f.required("target").is_string()) {
                     beacon.targetSignal = signalNamed(f, "target");
-                    target = scenario_.signals[static_cast<std::size_t>(beacon.targetSignal)]
-                                 .position;
+                    target =
+                        scenario_.signals[static_cast<std::size_t>(beacon.targetSignal)].position;
                 } else {
                     target = positionOf(f, "target", f.real("target"));
                 }

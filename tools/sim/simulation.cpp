@@ -137,7 +137,7 @@ private:
     std::vector<std::vector<bool>> changeDone_;
     static constexpr int32_t kNotReached = INT32_MIN;
     std::vector<std::vector<int32_t>> changeReached_;  // when the train reached its point
-    int section_ = -1;  // the signal whose section the train is in
+    int section_ = -1;                                 // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
     bool doorInterlockOn_ = false;

@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 int refuse(std::FILE* err, const std::string& message) {
@@ -93,10 +94,9 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
 
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     const int jobs = options.jobs > 0 ? options.jobs : coreCount();
-    SweepOutcome sweep =
-        runSweepForked(plan, jobs, [&progress](std::size_t done, std::size_t total) {
-            progress.update(done, total);
-        });
+    SweepOutcome sweep = runSweepForked(
+        plan, jobs,
+        [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
     if (sweep.failure) {
         std::string where;
@@ -133,8 +133,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         std::error_code error;
         fs::create_directories(options.recordDir, error);
         if (error) {
-            return refuse(err, "cannot make the folder " + options.recordDir + ": " +
-                                   error.message());
+            return refuse(err,
+                          "cannot make the folder " + options.recordDir + ": " + error.message());
         }
         for (std::size_t w = 0; w < report.worstRuns.size() && prepared; ++w) {
             prepared = outputs.add(recordings[report.worstRuns[w]], callScriptText(scripts[w]));
@@ -147,8 +147,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
                                    : reportMarkdown(plan, report, sweep.results, recordings));
     }
     if (prepared && !options.chartPath.empty()) {
-        prepared = outputs.add(options.chartPath,
-                               drawEnvelopeChart(plan, report, sweep.results, worst));
+        prepared =
+            outputs.add(options.chartPath, drawEnvelopeChart(plan, report, sweep.results, worst));
     }
     const std::string text = reportText(plan, report, sweep.results, recordings);
     std::fwrite(text.data(), 1, text.size(), out);

@@ -18,7 +18,7 @@ inline constexpr int kMostJobs = 64;
 
 struct CheckOptions {
     std::string scenarioPath;
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;            // 0: one per core
     std::string reportPath;  // .md or .json; empty: none
     std::string chartPath;   // the envelope chart, SVG; empty: none
     std::string recordDir;   // the worst runs as call scripts; empty: none

@@ -40,7 +40,8 @@ void keep(Worst& worst, double value, std::size_t run, bool lower = false) {
     if (std::isnan(value)) {
         return;
     }
-    const bool better = std::isnan(worst.value) || (lower ? value < worst.value : value > worst.value);
+    const bool better =
+        std::isnan(worst.value) || (lower ? value < worst.value : value > worst.value);
     if (better) {
         worst = {value, run};
     }
@@ -72,8 +73,8 @@ private:
     std::size_t total() const { return results_.size(); }
 
     void add(Severity severity, const char* rule, SourcePlace where, double position,
-             std::string what, std::string fix, std::size_t runs,
-             std::optional<std::size_t> worst, bool measured = true) {
+             std::string what, std::string fix, std::size_t runs, std::optional<std::size_t> worst,
+             bool measured = true) {
         Finding finding;
         finding.severity = severity;
         finding.rule = rule;
@@ -118,8 +119,7 @@ private:
         if (guarded > 0) {
             add(Severity::Error, "signal-passed-at-stop", signal.where, signal.position,
                 name + " passed at aspect 0 in " + runsText(guarded, total()) +
-                    " with the protection on, up to " + metres(guardedOverrun.value) +
-                    " beyond it",
+                    " with the protection on, up to " + metres(guardedOverrun.value) + " beyond it",
                 "place its stop-target beacon further back (see the placement findings), or "
                 "lower the speeds before it",
                 guarded, guardedOverrun.run);
@@ -137,17 +137,17 @@ private:
             const SignalOutcome& o = worst.signals[s];
             add(Severity::Warning, "stale-stop-target", signal.where, o.stalePosition,
                 name + " showed another aspect than its stop target was taken at (aspect " +
-                    std::to_string(o.staleAspect) + ") in " +
-                    runsText(row.staleTargets, total()) +
+                    std::to_string(o.staleAspect) + ") in " + runsText(row.staleTargets, total()) +
                     ", and the stale target went on limiting the train, down to " +
                     kmh(row.staleLimit.value) + " from " + metres(o.stalePosition),
                 "repeat the stop-target beacon a short way before " + signal.name, row.staleTargets,
                 row.staleLimit.run);
         }
-        runBrakes(name, signal.where, signal.position, row.emergencyBrakes, row.serviceBrakes,
-                  [s](const RunResult& r) { return r.signals[s].emergencyBrake; },
-                  [s](const RunResult& r) { return r.signals[s].serviceBrake; });
-        row.worstRun = row.overrun.run ? row.overrun.run
+        runBrakes(
+            name, signal.where, signal.position, row.emergencyBrakes, row.serviceBrakes,
+            [s](const RunResult& r) { return r.signals[s].emergencyBrake; },
+            [s](const RunResult& r) { return r.signals[s].serviceBrake; });
+        row.worstRun = row.overrun.run      ? row.overrun.run
                        : row.staleLimit.run ? row.staleLimit.run
                                             : row.shortestStand.run;
         report_.signals.push_back(row);
@@ -169,8 +169,7 @@ private:
             add(Severity::Note, "emergency-brake", where, position,
                 "the protection applied the emergency brake for " + name + " in " +
                     runsText(emergency, total()),
-                "",
-                emergency, first(hadEmergency), false);
+                "", emergency, first(hadEmergency), false);
         }
         if (service > 0) {
             add(Severity::Note, "service-brake", where, position,
@@ -201,7 +200,8 @@ private:
                 keep(guardedExcess, o.excessOn, result.index);
             } else if (overOn || overOff) {
                 ++other;
-                keep(otherExcess, std::max(overOn ? o.excessOn : -1e9, overOff ? o.excessOff : -1e9),
+                keep(otherExcess,
+                     std::max(overOn ? o.excessOn : -1e9, overOff ? o.excessOff : -1e9),
                      result.index);
             }
             row.emergencyBrakes += o.emergencyBrake ? 1 : 0;
@@ -223,12 +223,12 @@ private:
                 name + " exceeded by up to " + kmh(otherExcess.value) + tolerance + " in " +
                     runsText(other, total()) +
                     " while the protection was off or not set to brake (PEnabled)",
-                "switch the protection on before it with PEnabled 1 or 2", other,
-                otherExcess.run);
+                "switch the protection on before it with PEnabled 1 or 2", other, otherExcess.run);
         }
-        runBrakes(name, beacon.where, restriction.start, row.emergencyBrakes, row.serviceBrakes,
-                  [r](const RunResult& x) { return x.restrictions[r].emergencyBrake; },
-                  [r](const RunResult& x) { return x.restrictions[r].serviceBrake; });
+        runBrakes(
+            name, beacon.where, restriction.start, row.emergencyBrakes, row.serviceBrakes,
+            [r](const RunResult& x) { return x.restrictions[r].emergencyBrake; },
+            [r](const RunResult& x) { return x.restrictions[r].serviceBrake; });
         report_.restrictions.push_back(row);
     }
 
@@ -250,8 +250,9 @@ private:
             add(Severity::Warning, "beacon-at-stand", beacons[b].where, beacons[b].position,
                 "beacon at " + metres(beacons[b].position) + " (" +
                     beaconLabel(plan_.scenario, beacons[b]) + ") was passed at a stand in " +
-                    runsText(runs, total()) + ", and did nothing: its kind acts only while the "
-                                              "train moves",
+                    runsText(runs, total()) +
+                    ", and did nothing: its kind acts only while the "
+                    "train moves",
                 "move it where trains do not stand", runs, first, false);
         }
     }

@@ -34,7 +34,7 @@ struct SignalRow {
 
 struct RestrictionRow {
     std::size_t restriction = 0;
-    Worst excess;  // km/h above it after its point, the largest
+    Worst excess;                   // km/h above it after its point, the largest
     std::size_t overTolerance = 0;  // runs
     std::size_t emergencyBrakes = 0;
     std::size_t serviceBrakes = 0;

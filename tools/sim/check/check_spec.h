@@ -13,13 +13,13 @@
 namespace velkor::sim {
 
 struct SettingsVariant {
-    std::string label;  // "PEnabled 2, Pdecelerate 2"; empty: the scenario's own
+    std::string label;                    // "PEnabled 2, Pdecelerate 2"; empty: the scenario's own
     std::vector<SettingValue> overrides;  // over the scenario's own settings
 };
 
 // A tolerance of its own for the restriction whose point lies at this position.
 struct RestrictionTolerance {
-    double position = 0.0;  // m, where the restriction starts
+    double position = 0.0;   // m, where the restriction starts
     double tolerance = 0.0;  // km/h
     SourcePlace where;
 };

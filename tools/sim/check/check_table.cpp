@@ -83,8 +83,7 @@ std::vector<std::string> driverList(const Fields& f) {
 
 std::string settingText(const SettingKey& row, const SettingValue& value) {
     return std::string(row.key) + " " +
-           (row.kind == SettingKind::Real ? numberText(value.real)
-                                          : std::to_string(value.integer));
+           (row.kind == SettingKind::Real ? numberText(value.real) : std::to_string(value.integer));
 }
 
 std::vector<SettingsVariant> settingsVariants(const Fields& f) {
@@ -148,8 +147,8 @@ std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& sc
         tolerance.position = r.real("position");
         tolerance.tolerance = r.real("tolerance");
         if (tolerance.tolerance < 0.0 || tolerance.tolerance > 100.0) {
-            r.fail("tolerance", numberText(tolerance.tolerance) +
-                                    " km/h is no tolerance: give 0 to 100 km/h");
+            r.fail("tolerance",
+                   numberText(tolerance.tolerance) + " km/h is no tolerance: give 0 to 100 km/h");
         }
         if (std::find(points.begin(), points.end(), tolerance.position) == points.end()) {
             std::string known;
@@ -194,10 +193,10 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     if (!top.has("check")) {
         return spec;
     }
-    const Fields f(top.source(), top.table("check"), "check",
-                   {"drivers", "careless_over", "careless_braking", "late_by", "train_braking",
-                    "start_speed", "signal_shift", "settings", "restriction_tolerance",
-                    "restriction"});
+    const Fields f(
+        top.source(), top.table("check"), "check",
+        {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
+         "signal_shift", "settings", "restriction_tolerance", "restriction"});
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
@@ -215,8 +214,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.settings = settingsVariants(f);
     spec.restrictionTolerance = f.real("restriction_tolerance", spec.restrictionTolerance);
     if (spec.restrictionTolerance < 0.0 || spec.restrictionTolerance > 100.0) {
-        f.fail("restriction_tolerance", numberText(spec.restrictionTolerance) +
-                                            " km/h is no tolerance: give 0 to 100 km/h");
+        f.fail("restriction_tolerance",
+               numberText(spec.restrictionTolerance) + " km/h is no tolerance: give 0 to 100 km/h");
     }
     spec.tolerances = tolerances(f, scenario);
     const std::size_t runs = runsAskedFor(spec);

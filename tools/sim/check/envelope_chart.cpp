@@ -65,18 +65,20 @@ public:
         const double beaconsEnd = kBottom + 40 + beaconRows_ * kLabelRow;
         const double legendTop = beaconsEnd + 20;
         const double height = legendTop + 22.0 * static_cast<double>(legendLines()) + 20;
-        svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-               "width=\"" + number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-               number(kWidth) + " " + number(height) +
-               "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
-               "<style>\n.grid{stroke:#e9ecef;stroke-width:1}\n"
-               ".frame{fill:none;stroke:#868e96;stroke-width:1}\n"
-               ".tick{font-size:12px;fill:#495057}\n.label{font-size:11px;fill:#343a40}\n"
-               ".legend{font-size:13px;fill:#212529}\n"
-               ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
-               ".run{fill:none;stroke:#adb5bd;stroke-width:0.7;stroke-opacity:0.45}\n"
-               ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n</style>\n"
-               "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+        svg_ =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "width=\"" +
+            number(kWidth) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
+            number(kWidth) + " " + number(height) +
+            "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
+            "<style>\n.grid{stroke:#e9ecef;stroke-width:1}\n"
+            ".frame{fill:none;stroke:#868e96;stroke-width:1}\n"
+            ".tick{font-size:12px;fill:#495057}\n.label{font-size:11px;fill:#343a40}\n"
+            ".legend{font-size:13px;fill:#212529}\n"
+            ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
+            ".run{fill:none;stroke:#adb5bd;stroke-width:0.7;stroke-opacity:0.45}\n"
+            ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n</style>\n"
+            "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
         const std::string title =
             "Check: " + (report_.title.empty() ? report_.scenarioName : report_.title);
         svg_ += "<text x=\"" + number(kLeft) +
@@ -107,22 +109,28 @@ private:
     void axes() {
         for (double y = 0; y <= yMax_ + 1e-9; y += yStep_) {
             svg_ += "<line class=\"grid\" x1=\"" + number(kLeft) + "\" x2=\"" + number(kRight) +
-                    "\" y1=\"" + number(py(y)) + "\" y2=\"" + number(py(y)) + "\"/>\n<text "
-                    "class=\"tick\" x=\"" + number(kLeft - 8) + "\" y=\"" + number(py(y) + 4) +
-                    "\" text-anchor=\"end\">" + wholeNumber(y) + "</text>\n";
+                    "\" y1=\"" + number(py(y)) + "\" y2=\"" + number(py(y)) +
+                    "\"/>\n<text "
+                    "class=\"tick\" x=\"" +
+                    number(kLeft - 8) + "\" y=\"" + number(py(y) + 4) + "\" text-anchor=\"end\">" +
+                    wholeNumber(y) + "</text>\n";
         }
         const double step = svg::niceStep(xMax_ - xMin_, 10);
         for (double x = std::ceil(xMin_ / step) * step; x <= xMax_ + 1e-9; x += step) {
             svg_ += "<line class=\"grid\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
-                    "\" y1=\"" + number(kTop) + "\" y2=\"" + number(kBottom) + "\"/>\n<text "
-                    "class=\"tick\" x=\"" + number(px(x)) + "\" y=\"" + number(kBottom + 16) +
+                    "\" y1=\"" + number(kTop) + "\" y2=\"" + number(kBottom) +
+                    "\"/>\n<text "
+                    "class=\"tick\" x=\"" +
+                    number(px(x)) + "\" y=\"" + number(kBottom + 16) +
                     "\" text-anchor=\"middle\">" + wholeNumber(x) + "</text>\n";
         }
         svg_ += "<rect class=\"frame\" x=\"" + number(kLeft) + "\" y=\"" + number(kTop) +
                 "\" width=\"" + number(kRight - kLeft) + "\" height=\"" + number(kBottom - kTop) +
                 "\"/>\n<text class=\"tick\" x=\"" + number(kRight) + "\" y=\"" +
-                number(kBottom + 32) + "\" text-anchor=\"end\">position (m)</text>\n<text "
-                "class=\"tick\" x=\"" + number(kLeft - 8) + "\" y=\"" + number(kTop + 4 - 18) +
+                number(kBottom + 32) +
+                "\" text-anchor=\"end\">position (m)</text>\n<text "
+                "class=\"tick\" x=\"" +
+                number(kLeft - 8) + "\" y=\"" + number(kTop + 4 - 18) +
                 "\" text-anchor=\"end\">km/h</text>\n";
     }
 
@@ -204,13 +212,14 @@ private:
                 x += 17.0;
             }
             placed.push_back(x);
-            svg_ += "<g><title>" + escaped(std::to_string(number_) + ". " +
-                                           severityName(f.severity) + ": " + f.what) +
-                    "</title><circle cx=\"" + number(x) + "\" cy=\"" + number(kTop - 12) +
-                    "\" r=\"8\" fill=\"" + severityColour(f.severity) +
-                    "\"/><text x=\"" + number(x) + "\" y=\"" + number(kTop - 8) +
-                    "\" font-size=\"10px\" fill=\"white\" text-anchor=\"middle\">" +
-                    std::to_string(number_) + "</text></g>\n";
+            svg_ +=
+                "<g><title>" +
+                escaped(std::to_string(number_) + ". " + severityName(f.severity) + ": " + f.what) +
+                "</title><circle cx=\"" + number(x) + "\" cy=\"" + number(kTop - 12) +
+                "\" r=\"8\" fill=\"" + severityColour(f.severity) + "\"/><text x=\"" + number(x) +
+                "\" y=\"" + number(kTop - 8) +
+                "\" font-size=\"10px\" fill=\"white\" text-anchor=\"middle\">" +
+                std::to_string(number_) + "</text></g>\n";
         }
     }
 
@@ -260,9 +269,7 @@ private:
         }
     }
 
-    std::size_t legendLines() const {
-        return worst_.size() + report_.findings.size() + 1;
-    }
+    std::size_t legendLines() const { return worst_.size() + report_.findings.size() + 1; }
 
     void legend(double top) {
         double y = top;

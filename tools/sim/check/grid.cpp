@@ -83,8 +83,8 @@ Grid buildGrid(const Scenario& scenario) {
     }
     bool vigilanceSomewhere = false;
     for (const SettingsVariant& variant : grid.settings) {
-        vigilanceSomewhere = vigilanceSomewhere ||
-                             settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
+        vigilanceSomewhere =
+            vigilanceSomewhere || settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
     }
     for (const std::string& kind : spec.drivers) {
         if (kind == "own") {

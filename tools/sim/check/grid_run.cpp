@@ -241,7 +241,9 @@ private:
         if (staleTarget_ && stopTarget_ >= 0 && speed > 0.0) {
             const Subject subject = subjectOf(sample);
             const int signal = stopTargetSignal();
+            // Before the signal's last stop-target beacon, that beacon can still set it right.
             if (subject.signal == signal && signal >= 0 &&
+                x >= plan_.route.lastStopTarget[static_cast<std::size_t>(signal)] &&
                 (sample.limit == PermittedLimit::StopCurve ||
                  sample.limit == PermittedLimit::AfterStop ||
                  sample.limit == PermittedLimit::Floor)) {

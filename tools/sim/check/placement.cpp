@@ -35,8 +35,7 @@ bool isTarget(BeaconKind kind) {
 
 class Placement {
 public:
-    Placement(const Scenario& scenario, const RouteFeatures& route)
-        : s_(scenario), route_(route) {
+    Placement(const Scenario& scenario, const RouteFeatures& route) : s_(scenario), route_(route) {
         for (const SettingValue& value : scenario.settings) {
             if (std::strcmp(value.key, "PEnabled") == 0) {
                 enabled_ = value.integer;
@@ -157,9 +156,7 @@ private:
         return section;
     }
 
-    std::string describeSpeed(double v) const {
-        return numberText(v) + " km/h";
-    }
+    std::string describeSpeed(double v) const { return numberText(v) + " km/h"; }
 
     void settingsFindings() {
         const SourcePlace where = placeOf("PEnabled");
@@ -222,8 +219,8 @@ private:
             }
             if (beacon.position < s_.train.startPosition) {
                 add(Severity::Warning, "beacon-outside-run", beacon.where, beacon.position,
-                    at + " lies behind the train's start at " +
-                        metres(s_.train.startPosition) + ": it is never passed",
+                    at + " lies behind the train's start at " + metres(s_.train.startPosition) +
+                        ": it is never passed",
                     "start the run before it, or move it ahead of the start");
                 continue;
             }
@@ -236,8 +233,8 @@ private:
             }
             if (code.range->kind == BeaconKind::Ignored) {
                 add(Severity::Warning, "ignored-code", beacon.where, beacon.position,
-                    at + ": the plug-in ignores optional value " +
-                        std::to_string(beacon.optional) + " (" + code.range->effect + ")",
+                    at + ": the plug-in ignores optional value " + std::to_string(beacon.optional) +
+                        " (" + code.range->effect + ")",
                     "form its code with velkor-beacon encode");
                 continue;
             }
@@ -271,8 +268,9 @@ private:
                                  decodeBeaconCode(beacon.optional).range->name + ")";
         if (beacon.position == s_.train.startPosition && s_.train.startSpeed == 0.0) {
             add(Severity::Warning, "beacon-where-trains-stand", beacon.where, beacon.position,
-                what + " lies where the train stands at the start: passed at a stand, it does "
-                       "nothing",
+                what +
+                    " lies where the train stands at the start: passed at a stand, it does "
+                    "nothing",
                 "move it where trains move, a few metres on");
             return;
         }
@@ -322,21 +320,38 @@ private:
         double target = 1e9;
         int32_t slowest = targetAspects.front();
         for (int32_t aspect : targetAspects) {
-            const double speed = isStop(learned, aspect)
-                                     ? 0.0
-                                     : learned.speed[static_cast<std::size_t>(aspect)];
+            const double speed =
+                isStop(learned, aspect) ? 0.0 : learned.speed[static_cast<std::size_t>(aspect)];
             if (speed < target) {
                 target = speed;
                 slowest = aspect;
             }
         }
-        const std::optional<double> v = lineSpeedAt(b);
+        std::optional<double> v = lineSpeedAt(b);
         if (!v || !(pdecelerate_ > 0.0)) {
             return;
         }
+        // A repeat of an earlier stop target for the same point: the train comes up to it on
+        // the earlier one's curve, and the approach warning has come already.
+        bool repeat = false;
+        for (std::size_t earlier = 0; earlier < b; ++earlier) {
+            const Beacon& e = s_.beacons[earlier];
+            if (isPatternBeacon(e) &&
+                decodeBeaconCode(e.optional).range->kind == BeaconKind::StopTarget && reported(e) &&
+                e.position < beacon.position && e.distance >= 0.0 &&
+                std::fabs(e.position + e.distance - stopPoint) <= 1.0) {
+                const double left = std::max(0.0, distance - margin_);
+                const double curve =
+                    std::sqrt(kSquaredSpeedPerMetre * pdecelerate_ * left + target * target);
+                if (curve < *v) {
+                    v = curve;
+                    repeat = true;
+                }
+            }
+        }
         distanceFindings(beacon, "stop-target", at + " towards " + toward, distance,
                          stopTargetDistance(*v, target, pdecelerate_, margin_), *v, target,
-                         "aspect " + std::to_string(slowest));
+                         "aspect " + std::to_string(slowest), repeat);
         // The braking-distance warning compares aspect indexes.
         const Signal* section = sectionSignal(beacon.position);
         if (section != nullptr) {
@@ -383,25 +398,32 @@ private:
         const double distance = restriction.start - beacon.position;
         distanceFindings(beacon, "restriction", at, distance,
                          restrictionDistance(*v, restriction.speed, pdecelerate_), *v,
-                         restriction.speed, std::to_string(restriction.speed) + " km/h");
+                         restriction.speed, std::to_string(restriction.speed) + " km/h", false);
     }
 
     void distanceFindings(const Beacon& beacon, const std::string& kind, const std::string& at,
                           double distance, double needed, double v, double target,
-                          const std::string& targetName) {
+                          const std::string& targetName, bool warned) {
+        if (v <= target) {
+            return;  // the train may pass the beacon at the target's speed already
+        }
         const double withWarning = needed + warningDistance(v);
-        const std::string rule = kind + (distance < needed ? "-too-close" : "-warning-late");
+        // Half a metre either way is the rounding of the distances, not a misplacement.
+        constexpr double kSlack = 0.5;
+        const bool tooClose = distance + kSlack < needed;
+        const bool warningLate = !tooClose && distance + kSlack < withWarning && !warned;
+        const std::string rule = kind + (tooClose ? "-too-close" : "-warning-late");
         const std::string from = "from " + describeSpeed(v) + " down to " + targetName + " (" +
                                  describeSpeed(target) + ")";
-        if (distance < needed) {
+        if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
                 at + " lies " + metres(distance) + " before its point; braking " + from +
                     " at Pdecelerate needs " + metres(needed) +
                     ": a train at that speed cannot come down in time, and the protection cannot "
                     "stop it whatever brake it applies",
-                "move the beacon at least " + metres(std::ceil(needed - distance)) +
-                    " back (to " + metres(withWarning) + " before the point with the warning)");
-        } else if (distance < withWarning) {
+                "move the beacon at least " + metres(std::ceil(needed - distance)) + " back (to " +
+                    metres(withWarning) + " before the point with the warning)");
+        } else if (warningLate) {
             add(Severity::Warning, rule.c_str(), beacon.where, beacon.position,
                 at + " lies " + metres(distance) + " before its point; braking " + from +
                     " needs " + metres(needed) + " and the approach warning " +
@@ -439,8 +461,7 @@ private:
                 }
             }
             if (canStop && beacons.empty()) {
-                add(Severity::Warning, "signal-without-stop-target", signal.where,
-                    signal.position,
+                add(Severity::Warning, "signal-without-stop-target", signal.where, signal.position,
                     "signal " + signal.name +
                         " can show a stop aspect, and no stop-target beacon is for it: the "
                         "protection does not brake towards it",
@@ -504,7 +525,8 @@ private:
             return "undone";
         }
         if (a.range->kind == b.range->kind &&
-            (a.range->kind == BeaconKind::StopTarget || a.range->kind == BeaconKind::ImmediateZone ||
+            (a.range->kind == BeaconKind::StopTarget ||
+             a.range->kind == BeaconKind::ImmediateZone ||
              a.range->kind == BeaconKind::RestrictionTarget ||
              (a.range->kind == BeaconKind::AspectEntry && a.aspect == b.aspect))) {
             return "replaced";

@@ -35,7 +35,7 @@ constexpr double restrictionDistance(double v, double target, double pdecelerate
 // One rule of the manual's placement advice and the check's part in it: the rule names of
 // the findings that check it, or, when it is not checked, why not.
 struct PlacementAdvice {
-    const char* advice;   // as the manual words it
+    const char* advice;     // as the manual words it
     const char* checkedBy;  // finding rules, "" when unchecked
     const char* note;       // how, or why it is not checked
 };

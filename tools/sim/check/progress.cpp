@@ -13,7 +13,7 @@ constexpr int kBarWidth = 30;
 }  // namespace
 
 std::string SweepProgress::timeLeftText(double seconds) {
-    const long whole = std::lround(std::ceil(seconds));
+    const long whole = std::lround(seconds);
     if (whole >= 60) {
         return "about " + std::to_string(whole / 60) + " min " + std::to_string(whole % 60) +
                " s left";
@@ -26,8 +26,8 @@ void SweepProgress::update(std::size_t done, std::size_t total, Clock::time_poin
     if (total == 0 || elapsed < kQuietSeconds) {
         return;
     }
-    const double left = done == 0 ? 0.0 : elapsed / static_cast<double>(done) *
-                                              static_cast<double>(total - done);
+    const double left =
+        done == 0 ? 0.0 : elapsed / static_cast<double>(done) * static_cast<double>(total - done);
     const std::string counts = std::to_string(done) + " of " + std::to_string(total) + " runs";
     if (terminal_) {
         if (shown_ && done < total &&

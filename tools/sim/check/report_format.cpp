@@ -89,8 +89,7 @@ private:
 
 Table signalTable(const CheckPlan& plan, const CheckReport& report) {
     Table table({"signal", "position", "line", "passed at 0", "furthest beyond",
-                 "shortest stand short of it", "emergency brake", "service brake",
-                 "stale target"});
+                 "shortest stand short of it", "emergency brake", "service brake", "stale target"});
     for (const SignalRow& row : report.signals) {
         const Signal& signal = plan.scenario.signals[row.signal];
         table.add({signal.name, rounded(signal.position) + " m", std::to_string(signal.where.line),
@@ -129,7 +128,7 @@ std::string countsText(const CheckReport& report) {
 }
 
 nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
-                       const Recordings& recordings) {
+                               const Recordings& recordings) {
     const Grid& grid = plan.grid;
     const GridPoint p = grid.point(result.index);
     const DriverVariant& d = grid.drivers[p.driver];
@@ -143,10 +142,10 @@ nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
     }
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();
     for (const SettingValue& value : grid.settings[p.settings].overrides) {
-        settings[value.key] = value.key == std::string("Pdecelerate") ||
-                                      value.key == std::string("BarFullGauge")
-                                  ? nlohmann::ordered_json(value.real)
-                                  : nlohmann::ordered_json(value.integer);
+        settings[value.key] =
+            value.key == std::string("Pdecelerate") || value.key == std::string("BarFullGauge")
+                ? nlohmann::ordered_json(value.real)
+                : nlohmann::ordered_json(value.integer);
     }
     nlohmann::ordered_json run = {
         {"run", result.index + 1},
@@ -188,8 +187,9 @@ std::string gridText(const Grid& grid) {
     const auto axis = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    return axis(grid.size(), "run", "runs") + ": " + axis(grid.drivers.size(), "driver", "drivers") +
-           " × " + axis(grid.trainBraking.size(), "train braking", "train brakings") + " × " +
+    return axis(grid.size(), "run", "runs") + ": " +
+           axis(grid.drivers.size(), "driver", "drivers") + " × " +
+           axis(grid.trainBraking.size(), "train braking", "train brakings") + " × " +
            axis(grid.startSpeed.size(), "start speed", "start speeds") + " × " +
            axis(grid.signalShift.size(), "aspect timing", "aspect timings") + " × " +
            axis(grid.settings.size(), "set of settings", "sets of settings");
@@ -245,8 +245,8 @@ std::string reportMarkdown(const CheckPlan& plan, const CheckReport& report,
         out += "None.\n";
     }
     for (const Finding& f : report.findings) {
-        out += "- **" + std::string(severityName(f.severity)) + "** `" +
-               placeText(file, f.where) + "` `" + f.rule + "`: " + f.what + ".";
+        out += "- **" + std::string(severityName(f.severity)) + "** `" + placeText(file, f.where) +
+               "` `" + f.rule + "`: " + f.what + ".";
         if (f.worstRun) {
             out += std::string(f.measured ? " Worst: " : " First: ") +
                    describeRun(plan.grid, *f.worstRun) + ".";

@@ -32,6 +32,7 @@ RouteFeatures routeFeatures(const Scenario& scenario) {
     const auto& beacons = scenario.beacons;
     route.restrictionOfBeacon.assign(beacons.size(), -1);
     route.stopTargetSignal.assign(beacons.size(), -1);
+    route.lastStopTarget.assign(scenario.signals.size(), -kNeverCleared);
     for (std::size_t b = 0; b < beacons.size(); ++b) {
         const Beacon& beacon = beacons[b];
         if (!isPatternBeacon(beacon)) {
@@ -39,8 +40,12 @@ RouteFeatures routeFeatures(const Scenario& scenario) {
         }
         const BeaconCode code = decodeBeaconCode(beacon.optional);
         if (code.range->kind == BeaconKind::StopTarget) {
-            route.stopTargetSignal[b] =
-                beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
+            const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
+            route.stopTargetSignal[b] = signal;
+            if (signal >= 0) {
+                double& last = route.lastStopTarget[static_cast<std::size_t>(signal)];
+                last = std::max(last, beacon.position);
+            }
         }
         if (code.range->kind != BeaconKind::RestrictionTarget) {
             continue;

@@ -15,13 +15,13 @@ namespace velkor::sim {
 inline constexpr double kNothing = NAN;  // a measure the run did not give
 
 struct SignalOutcome {
-    bool passedAtStop = false;     // the front passed it while it showed aspect 0
-    bool protectionOn = false;     // the protection was on when it did
-    double overrun = kNothing;     // m the front went beyond it while it still showed 0
+    bool passedAtStop = false;        // the front passed it while it showed aspect 0
+    bool protectionOn = false;        // the protection was on when it did
+    double overrun = kNothing;        // m the front went beyond it while it still showed 0
     double shortestStand = kNothing;  // m short of it, standing while it showed 0
-    bool emergencyBrake = false;   // the protection applied the emergency brake for it
-    bool serviceBrake = false;     // the protection applied the service brake for it
-    double staleLimit = kNothing;  // lowest permitted speed its stale stop target set, km/h
+    bool emergencyBrake = false;      // the protection applied the emergency brake for it
+    bool serviceBrake = false;        // the protection applied the service brake for it
+    double staleLimit = kNothing;     // lowest permitted speed its stale stop target set, km/h
     double stalePosition = kNothing;  // where it first did
     int32_t staleAspect = 0;          // the aspect the stop target was taken at
 };
@@ -41,14 +41,14 @@ struct RunResult {
     std::vector<SignalOutcome> signals;
     std::vector<RestrictionOutcome> restrictions;
     std::vector<std::size_t> beaconsAtStand;  // passed at a stand, so they did nothing
-    int emergencyBrakes = 0;  // applications by the protection
+    int emergencyBrakes = 0;                  // applications by the protection
     int serviceBrakes = 0;
     int vigilanceTrips = 0;
     bool protectionCameOn = false;
-    double topSpeed = 0.0;     // km/h
-    double endPosition = 0.0;  // m
-    int32_t endTime = 0;       // host time, ms
-    uint64_t outputDigest = 0;  // of every frame's handle command, panel and sound values
+    double topSpeed = 0.0;       // km/h
+    double endPosition = 0.0;    // m
+    int32_t endTime = 0;         // host time, ms
+    uint64_t outputDigest = 0;   // of every frame's handle command, panel and sound values
     std::vector<float> profile;  // position and speed pairs, thinned
 };
 
