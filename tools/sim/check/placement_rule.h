@@ -32,6 +32,12 @@ constexpr double restrictionDistance(double v, double target, double pdecelerate
     return brakingDistance(v, target, pdecelerate);
 }
 
+// The rules as the manual writes them.
+inline constexpr const char* kStopTargetFormulaText =
+    "`(v² − L²) ÷ (7.2 × Pdecelerate) + Margin` metres before the stop point";
+inline constexpr const char* kRestrictionFormulaText =
+    "`(v² − R²) ÷ (7.2 × Pdecelerate)` metres before the restriction's point";
+
 // One rule of the manual's placement advice and the check's part in it: the rule names of
 // the findings that check it, or, when it is not checked, why not.
 struct PlacementAdvice {
