@@ -120,8 +120,9 @@ private:
             add(Severity::Error, "signal-passed-at-stop", signal.where, signal.position,
                 name + " passed at aspect 0 in " + runsText(guarded, total()) +
                     " with the protection on, up to " + metres(guardedOverrun.value) + " beyond it",
-                "place its stop-target beacon further back (see the placement findings), or "
-                "lower the speeds before it",
+                "look at the worst run: a train that came too fast needs the stop-target beacon "
+                "further back (see the placement findings); one that crept past at the 10 km/h "
+                "floor needs the stop mark further short of " + signal.name,
                 guarded, guardedOverrun.run);
         }
         if (row.passedAtStop > guarded) {

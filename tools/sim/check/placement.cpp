@@ -398,7 +398,7 @@ private:
         const double distance = restriction.start - beacon.position;
         distanceFindings(beacon, "restriction", at, distance,
                          restrictionDistance(*v, restriction.speed, pdecelerate_), *v,
-                         restriction.speed, std::to_string(restriction.speed) + " km/h", false);
+                         restriction.speed, "", false);
     }
 
     void distanceFindings(const Beacon& beacon, const std::string& kind, const std::string& at,
@@ -413,8 +413,10 @@ private:
         const bool tooClose = distance + kSlack < needed;
         const bool warningLate = !tooClose && distance + kSlack < withWarning && !warned;
         const std::string rule = kind + (tooClose ? "-too-close" : "-warning-late");
-        const std::string from = "from " + describeSpeed(v) + " down to " + targetName + " (" +
-                                 describeSpeed(target) + ")";
+        const std::string from =
+            "from " + describeSpeed(v) + " down to " +
+            (targetName.empty() ? describeSpeed(target)
+                                : targetName + " (" + describeSpeed(target) + ")");
         if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
                 at + " lies " + metres(distance) + " before its point; braking " + from +

@@ -56,7 +56,7 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
      "aspects the signals show that no beacon gives a speed; target beacons before the first "
      "aspect entry; a route whose protection never comes on"},
     {"Repeat the aspect entries wherever a run may start", "",
-     "not checked: the check runs from the scenario's one start"},
+     "the check runs from the scenario's one start, so it cannot tell where else runs start"},
     {"Place a stop target far enough ahead for the curve and the approach warning",
      "stop-target-too-close, stop-target-warning-late, stop-target-behind",
      "from the speed of the aspect in force where the beacon lies (or PMaxspeed) and the lowest "
