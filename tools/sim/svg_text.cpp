@@ -91,6 +91,24 @@ double niceStep(double span, int wanted) {
     return 10.0 * power;
 }
 
+std::vector<std::size_t> labelRows(const std::vector<double>& xs,
+                                   const std::vector<std::string>& labels, double charWidth) {
+    std::vector<std::size_t> rows;
+    std::vector<double> rowEnds;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        std::size_t row = 0;
+        while (row < rowEnds.size() && rowEnds[row] > xs[i]) {
+            ++row;
+        }
+        if (row == rowEnds.size()) {
+            rowEnds.push_back(0.0);
+        }
+        rowEnds[row] = xs[i] + charWidth * static_cast<double>(labels[i].size()) + 8.0;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 void ColumnThinner::add(double px, double py) {
     const long here = std::lround(px * 2.0);
     if (here != column_) {

@@ -226,27 +226,21 @@ private:
     // Each beacon's label in the first row where it does not run into another; beacons at
     // one point go into rows of their own, one under the other.
     std::vector<std::string> layBeaconLabels() {
-        const auto& beacons = plan_.scenario.beacons;
         std::vector<std::string> labels;
-        std::vector<double> rowEnds;
-        for (const Beacon& beacon : beacons) {
+        std::vector<double> xs;
+        for (const Beacon& beacon : plan_.scenario.beacons) {
             std::string label = beaconLabel(plan_.scenario, beacon);
-            if (beacon.type == 27) {
+            if (isPatternBeacon(beacon)) {
                 label = std::to_string(beacon.optional) + ": " + label;
             }
             labels.push_back(label);
-            const double x = px(beacon.position);
-            std::size_t row = 0;
-            while (row < rowEnds.size() && rowEnds[row] > x) {
-                ++row;
-            }
-            if (row == rowEnds.size()) {
-                rowEnds.push_back(0.0);
-            }
-            rowEnds[row] = x + kCharWidth * static_cast<double>(label.size()) + 8;
-            rows_.push_back(row);
+            xs.push_back(px(beacon.position));
         }
-        beaconRows_ = static_cast<double>(rowEnds.size());
+        rows_ = svg::labelRows(xs, labels, kCharWidth);
+        beaconRows_ = rows_.empty() ? 0.0
+                                    : static_cast<double>(*std::max_element(rows_.begin(),
+                                                                            rows_.end()) +
+                                                          1);
         return labels;
     }
 
