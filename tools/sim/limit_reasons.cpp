@@ -94,8 +94,8 @@ std::string serviceReleaseReason(const StateSnapshot& s) {
     if (!s.curveLimited && s.patternSpeed > v && s.maxSpeed > v) {
         return "below the permitted speed and PMaxspeed";
     }
-    std::string text = "below the last stop target's aspect speed (" +
-                       whole(s.targetAspectSpeed) + ")";
+    std::string text =
+        "below the last stop target's aspect speed (" + whole(s.targetAspectSpeed) + ")";
     if (s.restrictDistance != 0.0) {
         text += ", the restriction's " + kmh(s.restrictSpeed);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/beacon_label.h"
 #include "sim/check/placement.h"
 #include "sim/toml_fields.h"
 
@@ -122,7 +123,8 @@ private:
                     " with the protection on, up to " + metres(guardedOverrun.value) + " beyond it",
                 "look at the worst run: a train that came too fast needs the stop-target beacon "
                 "further back (see the placement findings); one that crept past at the 10 km/h "
-                "floor needs the stop mark further short of " + signal.name,
+                "floor needs the stop mark further short of " +
+                    signal.name,
                 guarded, guardedOverrun.run);
         }
         if (row.passedAtStop > guarded) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/beacon_label.h"
 #include "sim/check/placement.h"
 #include "sim/check/report_format.h"
 #include "sim/svg_text.h"
@@ -237,10 +238,9 @@ private:
             xs.push_back(px(beacon.position));
         }
         rows_ = svg::labelRows(xs, labels, kCharWidth);
-        beaconRows_ = rows_.empty() ? 0.0
-                                    : static_cast<double>(*std::max_element(rows_.begin(),
-                                                                            rows_.end()) +
-                                                          1);
+        beaconRows_ = rows_.empty()
+                          ? 0.0
+                          : static_cast<double>(*std::max_element(rows_.begin(), rows_.end()) + 1);
         return labels;
     }
 

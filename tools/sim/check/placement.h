@@ -13,8 +13,4 @@ namespace velkor::sim {
 
 std::vector<Finding> placementFindings(const Scenario& scenario, const RouteFeatures& route);
 
-// What a beacon's code means, in a few words, for labels: "stop target for S2, 600 m",
-// "aspect 3: 45 km/h", "ignored code 500".
-std::string beaconLabel(const Scenario& scenario, const Beacon& beacon);
-
 }  // namespace velkor::sim
