@@ -76,16 +76,8 @@ private:
     void add(Severity severity, const char* rule, SourcePlace where, double position,
              std::string what, std::string fix, std::size_t runs, std::optional<std::size_t> worst,
              bool measured = true) {
-        Finding finding;
-        finding.severity = severity;
-        finding.rule = rule;
-        finding.where = where;
-        finding.position = position;
-        finding.what = std::move(what);
-        finding.fix = std::move(fix);
-        finding.runs = runs;
-        finding.worstRun = worst;
-        finding.measured = measured;
+        Finding finding{severity,       rule, where, position, std::move(what),
+                        std::move(fix), runs, worst, measured};
         report_.findings.push_back(std::move(finding));
     }
 

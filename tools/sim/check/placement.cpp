@@ -70,14 +70,8 @@ private:
 
     void add(Severity severity, const char* rule, SourcePlace where, double position,
              std::string what, std::string fix) {
-        Finding finding;
-        finding.severity = severity;
-        finding.rule = rule;
-        finding.where = where;
-        finding.position = position;
-        finding.what = std::move(what);
-        finding.fix = std::move(fix);
-        findings_.push_back(std::move(finding));
+        findings_.push_back(Finding{
+            severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false});
     }
 
     // The aspect speeds the route's aspect entries teach, in route order, beacon by beacon.
