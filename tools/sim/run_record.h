@@ -51,12 +51,16 @@ struct FrameSample {
 
 struct RunEvent {
     enum class Kind { Run, Route, Handle, Driver, Protection, Vigilance, Doors };
+    // Events that may repeat within seconds, which the account folds into one line.
+    enum class Repeat : uint8_t { None, ServiceBrake, EmergencyBrake, ApproachWarning, Permitted };
     Kind kind = Kind::Run;
     int32_t time = 0;
     double position = 0.0;
     double speed = 0.0;
     double permitted = NAN;
     std::string text;
+    Repeat repeat = Repeat::None;
+    bool on = false;  // of a repeating event: it came on (applied), rather than went off
 };
 
 // A beacon or signal that the train passed, for the chart's marks.
