@@ -25,8 +25,16 @@ std::string towards(const LimitContext& context) {
 }
 
 std::string overspeed(const StateSnapshot& s, PermittedLimit limit, const LimitContext& context) {
-    return kmh(s.trainSpeed) + ", above the permitted " + kmh(s.patternSpeed) + " (" +
-           limitText(limit, s, context) + ")";
+    std::string speed = kmh(s.trainSpeed);
+    std::string permitted = kmh(s.patternSpeed);
+    if (speed == permitted) {  // a hair above: shown finer, so the two differ
+        char text[2][32];
+        std::snprintf(text[0], sizeof text[0], "%.3f km/h", s.trainSpeed);
+        std::snprintf(text[1], sizeof text[1], "%.3f km/h", s.patternSpeed);
+        speed = text[0];
+        permitted = text[1];
+    }
+    return speed + ", above the permitted " + permitted + " (" + limitText(limit, s, context) + ")";
 }
 
 }  // namespace

@@ -34,13 +34,20 @@ struct Lane {
 };
 
 constexpr Lane kLanes[] = {
+    {kPatternLamp, "Pattern lamp", "#f59f00"},
     {kApproachWarning, "Approach warning", "#e6a100"},
     {kServiceBrake, "Service brake", "#e8590c"},
     {kEmergencyBrake, "Emergency brake", "#c92a2a"},
+    {kReleased, "Release (key 0)", "#1098ad"},
+    {kImmediateZone, "Immediate zone", "#5f3dc4"},
     {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
     {kVigilanceTrip, "Vigilance trip", "#a61e4d"},
     {kDoorsOpen, "Doors open", "#2b8a3e"},
+    {kDoorInterlock, "Door interlock", "#5c940d"},
 };
+
+constexpr double kLabelRow = 15;
+constexpr double kLabelCharWidth = 6.4;
 
 struct Series {
     const char* name;
@@ -68,7 +75,8 @@ double clockStep(double span, int wanted) {
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis) : record_(record), axis_(axis) {
+    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
+        : record_(record), axis_(axis) {
         const auto& samples = record.samples;
         if (axis == ChartAxis::Position) {
             xMin_ = xMax_ = samples.empty() ? 0.0 : samples.front().position;
@@ -80,11 +88,25 @@ public:
             xMin_ = samples.empty() ? 0.0 : samples.front().time;
             xMax_ = samples.empty() ? 0.0 : samples.back().time;
         }
+        // A window: metres, or seconds after the start on a time axis.
+        const double start = samples.empty() ? 0.0 : samples.front().time;
+        const auto windowX = [&](double x) {
+            return axis == ChartAxis::Position ? x : start + x * 1000.0;
+        };
+        if (window.from) {
+            xMin_ = windowX(*window.from);
+        }
+        if (window.to) {
+            xMax_ = windowX(*window.to);
+        }
         if (xMax_ - xMin_ < 1.0) {
             xMax_ = xMin_ + 1.0;
         }
         double top = 10.0;
         for (const FrameSample& s : samples) {
+            if (!inWindow(s)) {
+                continue;
+            }
             top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
                             finiteOr(s.restrictionCurve)});
         }
@@ -100,6 +122,7 @@ private:
     double xOf(const FrameSample& s) const {
         return axis_ == ChartAxis::Position ? s.position : static_cast<double>(s.time);
     }
+    bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
     double px(double x) const {
         return kPlotLeft + (x - xMin_) / (xMax_ - xMin_) * (kPlotRight - kPlotLeft);
     }
@@ -116,6 +139,14 @@ private:
     void axes();
     void lanes();
     void marks();
+    struct BeaconLayout {
+        std::vector<double> xs;
+        std::vector<std::string> labels;
+        std::vector<std::size_t> rows;
+        double rowCount = 0.0;
+    };
+    BeaconLayout layOutBeacons() const;
+    void beaconLabels(const BeaconLayout& layout, double top);
     template <typename Value>
     void line(const Series& series, Value value);
     void legend();
@@ -166,7 +197,7 @@ void Chart::line(const Series& series, Value value) {
     };
     for (const FrameSample& s : record_.samples) {
         const double v = value(s);
-        if (std::isnan(v)) {
+        if (std::isnan(v) || !inWindow(s)) {
             endPiece();
             continue;
         }
@@ -192,14 +223,14 @@ void Chart::lanes() {
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
         for (std::size_t i = 0; i < samples.size();) {
-            if (!samples[i].has(lane.flag)) {
+            if (!samples[i].has(lane.flag) || !inWindow(samples[i])) {
                 ++i;
                 continue;
             }
             double from = xOf(samples[i]);
             double to = from;
             const int32_t start = samples[i].time;
-            for (; i < samples.size() && samples[i].has(lane.flag); ++i) {
+            for (; i < samples.size() && samples[i].has(lane.flag) && inWindow(samples[i]); ++i) {
                 from = std::min(from, xOf(samples[i]));
                 to = std::max(to, xOf(samples[i]));
             }
@@ -245,6 +276,35 @@ void Chart::marks() {
     }
 }
 
+// Each beacon's code and what it means under the lanes, in rows so that none runs into
+// another; beacons at one point go one under the other.
+Chart::BeaconLayout Chart::layOutBeacons() const {
+    BeaconLayout layout;
+    for (const Passage& beacon : record_.beacons) {
+        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+        if (x >= xMin_ && x <= xMax_) {
+            layout.xs.push_back(px(x));
+            layout.labels.push_back(beacon.label);
+        }
+    }
+    layout.rows = svg::labelRows(layout.xs, layout.labels, kLabelCharWidth);
+    if (!layout.rows.empty()) {
+        layout.rowCount =
+            static_cast<double>(*std::max_element(layout.rows.begin(), layout.rows.end()) + 1);
+    }
+    return layout;
+}
+
+void Chart::beaconLabels(const BeaconLayout& layout, double top) {
+    for (std::size_t i = 0; i < layout.xs.size(); ++i) {
+        const double x = layout.xs[i];
+        const double y = top + static_cast<double>(layout.rows[i]) * kLabelRow;
+        svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(y + 1) +
+                " l-4 -8 h8 z\"/>\n<text class=\"beaconlabel\" x=\"" + number(x + 6) + "\" y=\"" +
+                number(y) + "\">" + escaped(layout.labels[i]) + "</text>\n";
+    }
+}
+
 void Chart::legend() {
     double x = kPlotLeft;
     const double y = 96;
@@ -269,7 +329,9 @@ void Chart::legend() {
 }
 
 std::string Chart::draw(const std::string& title) {
-    const double height = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 30;
+    const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
+    const BeaconLayout beacons = layOutBeacons();
+    const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
     svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
             number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
@@ -286,6 +348,7 @@ std::string Chart::draw(const std::string& title) {
         ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
         ".signaltext{font-size:12px;fill:#343a40;font-weight:bold}\n"
         ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n"
+        ".beaconlabel{font-size:11px;fill:#343a40}\n"
         "</style>\n";
     svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg_ += "<text x=\"" + number(kPlotLeft) +
@@ -312,14 +375,16 @@ std::string Chart::draw(const std::string& title) {
     line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
     line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
     marks();
+    beaconLabels(beacons, labelsTop);
     svg_ += "</svg>\n";
     return std::move(svg_);
 }
 
 }  // namespace
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis) {
-    return Chart(record, axis).draw(title);
+std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
+                      const ChartWindow& window) {
+    return Chart(record, axis, window).draw(title);
 }
 
 }  // namespace velkor::sim

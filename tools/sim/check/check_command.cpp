@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "sim/check/check_report.h"
@@ -13,6 +12,7 @@
 #include "sim/check/report_format.h"
 #include "sim/check/sweep_fork.h"
 #include "sim/output_file.h"
+#include "sim/output_options.h"
 #include "sim/plugin_host.h"
 #include "sim/scenario_reader.h"
 
@@ -32,38 +32,6 @@ int refuse(std::FILE* err, const std::string& message) {
     return kCheckNotMade;
 }
 
-// The outputs of a check, each written to its temporary file first and all put in place
-// together once every one is complete.
-class OutputSet {
-public:
-    bool add(const std::string& path, const std::string& text) {
-        auto file = std::make_unique<OutputFile>(path);
-        if (!file->open()) {
-            error_ = file->error();
-            return false;
-        }
-        file->write(text);
-        files_.push_back(std::move(file));
-        return true;
-    }
-
-    bool commit() {
-        for (auto& file : files_) {
-            if (!file->commit()) {
-                error_ = file->error();
-                return false;
-            }
-        }
-        return true;
-    }
-
-    const std::string& error() const { return error_; }
-
-private:
-    std::vector<std::unique_ptr<OutputFile>> files_;
-    std::string error_;
-};
-
 std::string runDescription(const CheckPlan& plan, std::size_t run) {
     return describeRun(plan.grid, run);
 }
@@ -76,12 +44,24 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         return refuse(err, "--report " + options.reportPath +
                                ": give a file ending in .md (Markdown) or .json");
     }
-    if (options.jobs < 0 || options.jobs > kMostJobs) {
-        return refuse(err, "--jobs " + std::to_string(options.jobs) + ": give 1 to " +
+    if (options.jobs && (*options.jobs < 1 || *options.jobs > kMostJobs)) {
+        return refuse(err, "--jobs " + std::to_string(*options.jobs) + ": give 1 to " +
                                std::to_string(kMostJobs) + " workers");
     }
-    if (!options.recordDir.empty() && fs::exists(options.recordDir) &&
-        !fs::is_directory(options.recordDir)) {
+    std::vector<NamedOutput> named;
+    if (!options.reportPath.empty()) {
+        named.push_back({"--report", options.reportPath});
+    }
+    if (!options.chartPath.empty()) {
+        named.push_back({"--chart", options.chartPath});
+    }
+    if (const std::string refusal = refuseOutputNames(named, options.scenarioPath);
+        !refusal.empty()) {
+        return refuse(err, refusal);
+    }
+    std::error_code error;
+    if (!options.recordDir.empty() && fs::exists(options.recordDir, error) &&
+        !fs::is_directory(options.recordDir, error)) {
         return refuse(err, "--record-worst " + options.recordDir + ": not a folder");
     }
     const ReadResult read = readScenarioFile(options.scenarioPath);
@@ -93,7 +73,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     std::vector<Finding> placement = placementFindings(plan.scenario, plan.route);
 
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
-    const int jobs = options.jobs > 0 ? options.jobs : coreCount();
+    const int jobs = options.jobs ? *options.jobs : coreCount();
     SweepOutcome sweep = runSweepForked(
         plan, jobs,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
@@ -127,33 +107,42 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
             }
         }
     }
+    // Every output to its temporary first; none is put in place before all are complete.
     OutputSet outputs;
-    bool prepared = true;
+    std::vector<std::pair<OutputFile*, std::string>> texts;
     if (record) {
-        std::error_code error;
         fs::create_directories(options.recordDir, error);
         if (error) {
             return refuse(err,
                           "cannot make the folder " + options.recordDir + ": " + error.message());
         }
-        for (std::size_t w = 0; w < report.worstRuns.size() && prepared; ++w) {
-            prepared = outputs.add(recordings[report.worstRuns[w]], callScriptText(scripts[w]));
+        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
+            texts.emplace_back(&outputs.add(recordings[report.worstRuns[w]]),
+                               callScriptText(scripts[w]));
         }
     }
-    if (prepared && !options.reportPath.empty()) {
-        prepared = outputs.add(options.reportPath,
-                               endsWith(options.reportPath, ".json")
-                                   ? reportJson(plan, report, sweep.results, recordings)
-                                   : reportMarkdown(plan, report, sweep.results, recordings));
+    if (!options.reportPath.empty()) {
+        texts.emplace_back(&outputs.add(options.reportPath),
+                           endsWith(options.reportPath, ".json")
+                               ? reportJson(plan, report, sweep.results, recordings)
+                               : reportMarkdown(plan, report, sweep.results, recordings));
     }
-    if (prepared && !options.chartPath.empty()) {
-        prepared =
-            outputs.add(options.chartPath, drawEnvelopeChart(plan, report, sweep.results, worst));
+    if (!options.chartPath.empty()) {
+        texts.emplace_back(&outputs.add(options.chartPath),
+                           drawEnvelopeChart(plan, report, sweep.results, worst));
     }
     const std::string text = reportText(plan, report, sweep.results, recordings);
     std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
-    if (!prepared || !outputs.commit()) {
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        return refuse(err, "cannot write the report to the standard output");
+    }
+    if (!outputs.open()) {
+        return refuse(err, outputs.error());
+    }
+    for (auto& [file, content] : texts) {
+        file->write(content);
+    }
+    if (!outputs.commit()) {
         return refuse(err, outputs.error());
     }
     return report.exitCode();

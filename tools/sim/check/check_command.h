@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace velkor::sim {
@@ -18,10 +19,10 @@ inline constexpr int kMostJobs = 64;
 
 struct CheckOptions {
     std::string scenarioPath;
-    int jobs = 0;            // 0: one per core
-    std::string reportPath;  // .md or .json; empty: none
-    std::string chartPath;   // the envelope chart, SVG; empty: none
-    std::string recordDir;   // the worst runs as call scripts; empty: none
+    std::optional<int> jobs;  // workers; one per core when not given
+    std::string reportPath;   // .md or .json; empty: none
+    std::string chartPath;    // the envelope chart, SVG; empty: none
+    std::string recordDir;    // the worst runs as call scripts; empty: none
 };
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);
