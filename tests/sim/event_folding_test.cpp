@@ -51,6 +51,17 @@ TEST(EventFolding, BrakesAppliedAndReleasedWithinSecondsFoldIntoOneLine) {
                   "driver: key 1", "SERVICE BRAKE applied", "service brake released"}));
 }
 
+TEST(EventFolding, ARepetitionStartsWithSomethingComingOn) {
+    const std::vector<RunEvent> events{
+        event(0, kService, true, "applied"),  event(10, kService, false, "released"),
+        event(11, kService, true, "applied"), event(12, kService, false, "released"),
+        event(13, kService, true, "applied"), event(14, kService, false, "released")};
+    EXPECT_EQ(shown(events),
+              (std::vector<std::string>{"applied", "released",
+                                        "applied (then 1 time more, on and off, to 08:00:14.0; "
+                                        "--every-event shows each)"}));
+}
+
 TEST(EventFolding, OneApplicationAndReleaseStayTwoLines) {
     const std::vector<RunEvent> events{event(10, kService, true, "applied"),
                                        event(11, kService, false, "released")};

@@ -25,7 +25,7 @@ void fold(const std::vector<RunEvent>& events, const std::vector<std::size_t>& g
         if (ons < 2) {
             return;
         }
-        more = std::to_string(ons - 1) + " times more, on and off";
+        more = std::to_string(ons - 1) + (ons == 2 ? " time" : " times") + " more, on and off";
     }
     folded.summary[group.front()] = head.text + " (then " + more + ", to " + clockText(last.time) +
                                     "; --every-event shows each)";
@@ -52,7 +52,10 @@ FoldedEvents foldRepeats(const std::vector<RunEvent>& events) {
                 fold(events, group, folded);
                 group.clear();
             }
-            group.push_back(i);
+            // A repetition starts with something coming on; a lone end stays on its own.
+            if (!group.empty() || events[i].on) {
+                group.push_back(i);
+            }
         }
         if (!group.empty()) {
             fold(events, group, folded);
