@@ -83,7 +83,7 @@ TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
     EXPECT_EQ(report(forked.results), report(inProcess.results));
 }
 
-TEST(CheckSweep, AResultCrossesAsTextToTheSameBits) {
+TEST(CheckSweep, AResultCrossesAsBytesToTheSameBits) {
     const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
     for (std::size_t run : {std::size_t{0}, plan.grid.size() - 1}) {
         const RunResult result = runGridPoint(plan, run);
@@ -97,8 +97,11 @@ TEST(CheckSweep, AResultCrossesAsTextToTheSameBits) {
             EXPECT_EQ(std::isnan(back->signals[s].overrun), std::isnan(result.signals[s].overrun));
         }
     }
-    EXPECT_FALSE(decodeRunResult("{\"index\": 1}"));
+    // Anything else, or a result cut short or with more after it, is no result.
+    const std::string whole = encodeRunResult(runGridPoint(plan, 0));
     EXPECT_FALSE(decodeRunResult("not a result"));
+    EXPECT_FALSE(decodeRunResult(whole.substr(0, whole.size() - 1)));
+    EXPECT_FALSE(decodeRunResult(whole + "x"));
 }
 
 const Finding* findingOf(const CheckReport& report, const std::string& rule) {

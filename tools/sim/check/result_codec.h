@@ -1,4 +1,4 @@
-// A run's result as text and back, exactly: how a result crosses from a worker process (or
+// A run's result as bytes and back, exactly: how a result crosses from a worker process (or
 // a web page's worker) to the one that writes the report. Every number reads back to the
 // same bits, so the report cannot depend on where a run ran.
 #pragma once
@@ -13,7 +13,7 @@ namespace velkor::sim {
 
 std::string encodeRunResult(const RunResult& result);
 
-// Nothing when the text is not a run result this program wrote.
-std::optional<RunResult> decodeRunResult(std::string_view text);
+// Nothing when the bytes are not a whole run result this program wrote.
+std::optional<RunResult> decodeRunResult(std::string_view bytes);
 
 }  // namespace velkor::sim

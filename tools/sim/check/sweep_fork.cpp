@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "sim/check/result_codec.h"
 
@@ -78,12 +79,21 @@ bool readAll(int fd, void* data, std::size_t size) {
     }
 }
 
+// Runs handed to a worker at a time.
+constexpr std::size_t kRunsInHand = 2;
+
 struct Worker {
     pid_t pid = -1;
     int commandFd = -1;
     int resultFd = -1;
-    std::optional<std::size_t> run;  // the run it is doing
-    Clock::time_point since;
+    // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
+    // that it starts at once when the first is done.
+    std::deque<std::size_t> runs;
+    Clock::time_point since;  // when it started the first
+
+    std::optional<std::size_t> run() const {
+        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
+    }
     std::string buffer;
 };
 
@@ -185,16 +195,21 @@ private:
     }
 
     void handOut(Worker& worker) {
-        if (next_ >= total_) {
-            closeFd(worker.commandFd);  // no more runs: the worker ends
-            return;
+        // Near the end each worker gets one run at a time, so that none waits idle while
+        // another still holds two.
+        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
+        while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
+            const auto index = static_cast<uint32_t>(next_++);
+            if (worker.runs.empty()) {
+                worker.since = Clock::now();
+            }
+            worker.runs.push_back(index);
+            if (!writeAll(worker.commandFd, &index, sizeof index)) {
+                closeFd(worker.commandFd);  // it is gone; its pipe's end tells how
+            }
         }
-        const auto index = static_cast<uint32_t>(next_++);
-        worker.run = index;
-        worker.since = Clock::now();
-        if (!writeAll(worker.commandFd, &index, sizeof index)) {
-            // It is gone; its pipe's end tells how.
-            closeFd(worker.commandFd);
+        if (next_ >= total_) {
+            closeFd(worker.commandFd);  // no more runs: the worker ends after its last
         }
     }
 
@@ -248,11 +263,11 @@ private:
             ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
             worker.pid = -1;
-            const bool finished = !worker.run && worker.commandFd < 0;
+            const bool finished = worker.runs.empty() && worker.commandFd < 0;
             if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                fail(worker.run, "a worker (process " + std::to_string(pid) + ") " +
-                                     exitText(status) +
-                                     (worker.run ? " during this run" : " between runs"));
+                fail(worker.run(), "a worker (process " + std::to_string(pid) + ") " +
+                                       exitText(status) +
+                                       (worker.run() ? " during this run" : " between runs"));
             }
             return;
         }
@@ -269,21 +284,22 @@ private:
             std::optional<RunResult> result =
                 decodeRunResult(std::string_view(worker.buffer).substr(sizeof length, length));
             worker.buffer.erase(0, sizeof length + length);
-            if (!result || !worker.run || result->index != *worker.run) {
-                fail(worker.run, "a worker sent a result that cannot be read");
+            if (!result || !worker.run() || result->index != *worker.run()) {
+                fail(worker.run(), "a worker sent a result that cannot be read");
                 return;
             }
             if (!result->failure.empty()) {
-                fail(worker.run, "the run failed: " + result->failure);
+                fail(worker.run(), "the run failed: " + result->failure);
                 return;
             }
-            durations_.push_back(
-                std::chrono::duration<double>(Clock::now() - worker.since).count());
+            const Clock::time_point now = Clock::now();
+            durations_.push_back(std::chrono::duration<double>(now - worker.since).count());
+            worker.since = now;  // the next run in hand starts now
             const std::size_t index = result->index;
             outcome_.results[index] = std::move(*result);
             received_[index] = true;
             ++done_;
-            worker.run.reset();
+            worker.runs.pop_front();
             if (progress_) {
                 progress_(done_, total_);
             }
@@ -295,7 +311,7 @@ private:
         const double limit = limitSeconds();
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
-            if (!worker.run || worker.pid < 0) {
+            if (!worker.run() || worker.pid < 0) {
                 continue;
             }
             const double seconds = std::chrono::duration<double>(now - worker.since).count();
@@ -305,7 +321,7 @@ private:
                               "the run took more than %.1f s (ten times the median run, and at "
                               "least %.0f s) and was stopped",
                               limit, kHangFloorSeconds);
-                fail(worker.run, text);
+                fail(worker.run(), text);
                 return;
             }
         }
