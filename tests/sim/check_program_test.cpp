@@ -304,32 +304,44 @@ TEST(CheckProgram, WorstRunsReplayToWhatTheSweepSaw) {
     }
 }
 
-TEST(CheckProgram, AWorkerKilledMidSweepStopsTheCheckNamingItsRun) {
+// What befalls a worker mid-sweep, and what the check then says besides the run.
+struct WorkerFault {
+    const char* name;
+    int signal;  // sent to the first worker as soon as it is there
+    const char* says;
+};
+
+const WorkerFault kWorkerFaults[] = {
+    {"Killed", SIGKILL, "was killed by signal 9"},
+    // A stopped worker's run never ends: it is taken for hung, and the check stops it.
+    {"Hung", SIGSTOP, "(ten times the median run, and at least 2 s) and was stopped"},
+};
+
+class AWorkerThat : public ::testing::TestWithParam<WorkerFault> {};
+
+TEST_P(AWorkerThat, StopsTheCheckWithExitCode2NamingItsRun) {
     TempFolder folder;
     Check check(folder, {"check", longSweep(folder), "--jobs", "2"});
     const pid_t worker = firstWorker(check);
     ASSERT_GT(worker, 0) << "no worker found";
-    ::kill(worker, SIGKILL);
+    const std::vector<pid_t> workers = childrenOf(check.pid());
+    ::kill(worker, GetParam().signal);
     EXPECT_EQ(check.wait(), 2);
     const std::string err = check.err();
     EXPECT_NE(err.find("velkor-sim check: the check could not be made in run "), std::string::npos)
         << err;
-    EXPECT_NE(err.find("was killed by signal 9"), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
     EXPECT_EQ(check.out(), "");
-    EXPECT_TRUE(childrenOf(check.pid()).empty());
+    // No worker is left behind, stopped or running.
+    for (pid_t pid : workers) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "worker " << pid;
+    }
 }
 
-TEST(CheckProgram, AHungRunStopsTheCheckNamingItsRun) {
-    TempFolder folder;
-    Check check(folder, {"check", longSweep(folder), "--jobs", "2"});
-    const pid_t worker = firstWorker(check);
-    ASSERT_GT(worker, 0) << "no worker found";
-    ::kill(worker, SIGSTOP);
-    EXPECT_EQ(check.wait(), 2);
-    const std::string err = check.err();
-    EXPECT_NE(err.find("the check could not be made in run "), std::string::npos) << err;
-    EXPECT_NE(err.find("and was stopped"), std::string::npos) << err;
-}
+INSTANTIATE_TEST_SUITE_P(MidSweep, AWorkerThat, ::testing::ValuesIn(kWorkerFaults),
+                         [](const ::testing::TestParamInfo<WorkerFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CheckProgram, ProgressGoesToStandardErrorOnly) {
     TempFolder folder;

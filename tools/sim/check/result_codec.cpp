@@ -11,25 +11,30 @@ namespace {
 // The first bytes of every result, which also tell its layout apart from a later one.
 constexpr char kMagic[4] = {'V', 'K', 'R', '1'};
 
-// Plain values as their bytes, in this machine's order: the bytes never leave it.
+// Plain values as their bytes, in this build's order and sizes: the bytes go only to a
+// process of the same build.
 class Writer {
 public:
+    Writer() { bytes_.append(kMagic, sizeof kMagic); }
+
     template <typename T>
-    void put(T value) {
+    bool operator()(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
         bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return true;
     }
-    void put(bool value) { put(static_cast<uint8_t>(value ? 1 : 0)); }
-    void put(const std::string& text) {
-        put(static_cast<uint64_t>(text.size()));
+    bool operator()(const std::string& text) {
+        (*this)(text.size());
         bytes_ += text;
+        return true;
     }
-    template <typename T>
-    void putAll(const std::vector<T>& values) {
-        put(static_cast<uint64_t>(values.size()));
+    template <typename T, typename Fields>
+    bool items(const std::vector<T>& values, Fields fields) {
+        (*this)(values.size());
         for (const T& value : values) {
-            put(value);
+            fields(*this, value);
         }
+        return true;
     }
     std::string take() { return std::move(bytes_); }
 
@@ -39,147 +44,107 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {
+        good_ = bytes_.size() >= sizeof kMagic &&
+                std::memcmp(bytes_.data(), kMagic, sizeof kMagic) == 0;
+        at_ = sizeof kMagic;
+    }
 
     template <typename T>
-    bool get(T& value) {
+    bool operator()(T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (bytes_.size() - at_ < sizeof value) {
-            return false;
+        if (!good_ || bytes_.size() - at_ < sizeof value) {
+            return good_ = false;
         }
         std::memcpy(&value, bytes_.data() + at_, sizeof value);
         at_ += sizeof value;
         return true;
     }
-    bool get(bool& value) {
+    bool operator()(bool& value) {
         uint8_t byte = 0;
-        if (!get(byte) || byte > 1) {
-            return false;
+        if (!(*this)(byte) || byte > 1) {
+            return good_ = false;
         }
         value = byte == 1;
         return true;
     }
-    bool get(std::string& text) {
-        uint64_t size = 0;
-        if (!get(size) || size > bytes_.size() - at_) {
-            return false;
+    bool operator()(std::string& text) {
+        std::size_t size = 0;
+        if (!(*this)(size) || size > bytes_.size() - at_) {
+            return good_ = false;
         }
         text.assign(bytes_.data() + at_, size);
         at_ += size;
         return true;
     }
-    // A count of items of at least itemSize bytes each, no more than the bytes left hold.
-    bool count(uint64_t& n, std::size_t itemSize) {
-        return get(n) && n <= (bytes_.size() - at_) / itemSize;
-    }
-    template <typename T>
-    bool getAll(std::vector<T>& values) {
-        uint64_t n = 0;
-        if (!count(n, sizeof(T))) {
-            return false;
+    template <typename T, typename Fields>
+    bool items(std::vector<T>& values, Fields fields) {
+        std::size_t n = 0;
+        // Each item takes a byte at least, so a count beyond the bytes left is no count.
+        if (!(*this)(n) || n > bytes_.size() - at_) {
+            return good_ = false;
         }
         values.resize(n);
         for (T& value : values) {
-            if (!get(value)) {
-                return false;
+            if (!fields(*this, value)) {
+                return good_ = false;
             }
         }
         return true;
     }
-    bool done() const { return at_ == bytes_.size(); }
+    bool whole() const { return good_ && at_ == bytes_.size(); }
 
 private:
     std::string_view bytes_;
     std::size_t at_ = 0;
+    bool good_ = false;
 };
+
+// Every field of a result, once, for both ways.
+template <typename Io, typename Outcome>
+bool signalFields(Io& io, Outcome& s) {
+    return io(s.passedAtStop) && io(s.protectionOn) && io(s.overrun) && io(s.shortestStand) &&
+           io(s.emergencyBrake) && io(s.serviceBrake) && io(s.staleLimit) && io(s.stalePosition) &&
+           io(s.staleAspect);
+}
+
+template <typename Io, typename Outcome>
+bool restrictionFields(Io& io, Outcome& o) {
+    return io(o.excessOn) && io(o.positionOn) && io(o.excessOff) && io(o.positionOff) &&
+           io(o.emergencyBrake) && io(o.serviceBrake);
+}
+
+template <typename Io, typename Value>
+bool plain(Io& io, Value& value) {
+    return io(value);
+}
+
+template <typename Io, typename Result>
+bool resultFields(Io& io, Result& r) {
+    return io(r.index) && io(r.failure) &&
+           io.items(r.signals, [](Io& i, auto& s) { return signalFields(i, s); }) &&
+           io.items(r.restrictions, [](Io& i, auto& o) { return restrictionFields(i, o); }) &&
+           io.items(r.beaconsAtStand, [](Io& i, auto& b) { return plain(i, b); }) &&
+           io(r.emergencyBrakes) && io(r.serviceBrakes) && io(r.vigilanceTrips) &&
+           io(r.protectionCameOn) && io(r.topSpeed) && io(r.endPosition) && io(r.endTime) &&
+           io(r.outputDigest) && io.items(r.profile, [](Io& i, auto& p) { return plain(i, p); });
+}
 
 }  // namespace
 
-std::string encodeRunResult(const RunResult& r) {
-    Writer w;
-    for (char c : kMagic) {
-        w.put(c);
-    }
-    w.put(static_cast<uint64_t>(r.index));
-    w.put(r.failure);
-    w.put(static_cast<uint64_t>(r.signals.size()));
-    for (const SignalOutcome& s : r.signals) {
-        w.put(s.passedAtStop);
-        w.put(s.protectionOn);
-        w.put(s.overrun);
-        w.put(s.shortestStand);
-        w.put(s.emergencyBrake);
-        w.put(s.serviceBrake);
-        w.put(s.staleLimit);
-        w.put(s.stalePosition);
-        w.put(s.staleAspect);
-    }
-    w.put(static_cast<uint64_t>(r.restrictions.size()));
-    for (const RestrictionOutcome& o : r.restrictions) {
-        w.put(o.excessOn);
-        w.put(o.positionOn);
-        w.put(o.excessOff);
-        w.put(o.positionOff);
-        w.put(o.emergencyBrake);
-        w.put(o.serviceBrake);
-    }
-    std::vector<uint64_t> atStand(r.beaconsAtStand.begin(), r.beaconsAtStand.end());
-    w.putAll(atStand);
-    w.put(static_cast<int32_t>(r.emergencyBrakes));
-    w.put(static_cast<int32_t>(r.serviceBrakes));
-    w.put(static_cast<int32_t>(r.vigilanceTrips));
-    w.put(r.protectionCameOn);
-    w.put(r.topSpeed);
-    w.put(r.endPosition);
-    w.put(r.endTime);
-    w.put(r.outputDigest);
-    w.putAll(r.profile);
-    return w.take();
+std::string encodeRunResult(const RunResult& result) {
+    Writer writer;
+    resultFields(writer, result);
+    return writer.take();
 }
 
 std::optional<RunResult> decodeRunResult(std::string_view bytes) {
-    Reader in(bytes);
-    for (char expected : kMagic) {
-        char c = 0;
-        if (!in.get(c) || c != expected) {
-            return std::nullopt;
-        }
-    }
-    RunResult r;
-    uint64_t index = 0;
-    uint64_t n = 0;
-    bool good = in.get(index) && in.get(r.failure);
-    r.index = static_cast<std::size_t>(index);
-    good = good && in.count(n, 1);
-    for (uint64_t i = 0; good && i < n; ++i) {
-        SignalOutcome s;
-        good = in.get(s.passedAtStop) && in.get(s.protectionOn) && in.get(s.overrun) &&
-               in.get(s.shortestStand) && in.get(s.emergencyBrake) && in.get(s.serviceBrake) &&
-               in.get(s.staleLimit) && in.get(s.stalePosition) && in.get(s.staleAspect);
-        r.signals.push_back(s);
-    }
-    good = good && in.count(n, 1);
-    for (uint64_t i = 0; good && i < n; ++i) {
-        RestrictionOutcome o;
-        good = in.get(o.excessOn) && in.get(o.positionOn) && in.get(o.excessOff) &&
-               in.get(o.positionOff) && in.get(o.emergencyBrake) && in.get(o.serviceBrake);
-        r.restrictions.push_back(o);
-    }
-    std::vector<uint64_t> atStand;
-    int32_t emergency = 0;
-    int32_t service = 0;
-    int32_t trips = 0;
-    good = good && in.getAll(atStand) && in.get(emergency) && in.get(service) && in.get(trips) &&
-           in.get(r.protectionCameOn) && in.get(r.topSpeed) && in.get(r.endPosition) &&
-           in.get(r.endTime) && in.get(r.outputDigest) && in.getAll(r.profile) && in.done();
-    if (!good) {
+    Reader reader(bytes);
+    RunResult result;
+    if (!resultFields(reader, result) || !reader.whole()) {
         return std::nullopt;
     }
-    r.beaconsAtStand.assign(atStand.begin(), atStand.end());
-    r.emergencyBrakes = emergency;
-    r.serviceBrakes = service;
-    r.vigilanceTrips = trips;
-    return r;
+    return result;
 }
 
 }  // namespace velkor::sim
