@@ -209,7 +209,12 @@ const ExitCase kExitCases[] = {
      2,
      "0 errors, 0 warnings",
      "no/such/r.json"},
-    {"RecordingsIntoAFile", {"ROUTE", "--record-worst", "ROUTE"}, 2, "", "not a folder"},
+    {"RecordingsIntoAFile", {"ROUTE", "--record-worst", "ROUTE"}, 2, "", "give a folder"},
+    {"EmptyReportName", {"ROUTE", "--report", ""}, 2, "", "--report: the file name is empty"},
+    {"ReportOverTheScenario", {"ROUTE", "--report", "ROUTE"}, 2, "", "names the scenario file"},
+    {"ReportAndChartInOneFile", {"ROUTE", "--report", "DIR/x.md", "--chart", "DIR/x.md"}, 2, "",
+     "--report and --chart name the same file"},
+    {"NoScenario", {}, 2, "", "SCENARIO is required"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, CheckExitCode, ::testing::ValuesIn(kExitCases),

@@ -223,18 +223,24 @@ int main(int argc, char** argv) {
         check->add_option("--jobs", jobs, "Worker processes, 1 to 64; one per core when not given")
             ->type_name("N")
             ->transform(decimalInteger());
-    check
-        ->add_option("--report", checkOptions.reportPath,
-                     "Write the report as Markdown (FILE.md) or JSON (FILE.json) too")
-        ->type_name("FILE");
-    check
-        ->add_option("--chart", checkOptions.chartPath,
-                     "Draw every run's speed, the worst runs and the findings as SVG")
-        ->type_name("FILE");
-    check
-        ->add_option("--record-worst", checkOptions.recordDir,
-                     "Write each worst run as a call script for velkor-replay into this folder")
-        ->type_name("DIR");
+    std::string report;
+    std::string checkChart;
+    std::string recordDir;
+    const CLI::Option* reportOption =
+        check
+            ->add_option("--report", report,
+                         "Write the report as Markdown (FILE.md) or JSON (FILE.json) too")
+            ->type_name("FILE");
+    const CLI::Option* checkChartOption =
+        check
+            ->add_option("--chart", checkChart,
+                         "Draw every run's speed, the worst runs and the findings as SVG")
+            ->type_name("FILE");
+    const CLI::Option* recordOption =
+        check
+            ->add_option("--record-worst", recordDir,
+                         "Write each worst run as a call script for velkor-replay into this folder")
+            ->type_name("DIR");
     app.require_subcommand(0, 1);
 
     if (const std::optional<int> stop =
@@ -245,6 +251,9 @@ int main(int argc, char** argv) {
         if (jobsOption->count() > 0) {
             checkOptions.jobs = jobs;
         }
+        checkOptions.reportPath = given(reportOption, report);
+        checkOptions.chartPath = given(checkChartOption, checkChart);
+        checkOptions.recordDir = given(recordOption, recordDir);
         const int status = runCheckCommand(checkOptions, stdout, stderr);
         if (const std::string failure = finishStandardOutput(); !failure.empty()) {
             return fail(kCheckNotMade,

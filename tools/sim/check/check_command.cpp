@@ -32,37 +32,34 @@ int refuse(std::FILE* err, const std::string& message) {
     return kCheckNotMade;
 }
 
-std::string runDescription(const CheckPlan& plan, std::size_t run) {
-    return describeRun(plan.grid, run);
-}
-
 }  // namespace
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err) {
-    if (!options.reportPath.empty() && !endsWith(options.reportPath, ".md") &&
-        !endsWith(options.reportPath, ".json")) {
-        return refuse(err, "--report " + options.reportPath +
-                               ": give a file ending in .md (Markdown) or .json");
-    }
     if (options.jobs && (*options.jobs < 1 || *options.jobs > kMostJobs)) {
         return refuse(err, "--jobs " + std::to_string(*options.jobs) + ": give 1 to " +
                                std::to_string(kMostJobs) + " workers");
     }
     std::vector<NamedOutput> named;
-    if (!options.reportPath.empty()) {
-        named.push_back({"--report", options.reportPath});
+    if (options.reportPath) {
+        named.push_back({"--report", *options.reportPath});
     }
-    if (!options.chartPath.empty()) {
-        named.push_back({"--chart", options.chartPath});
+    if (options.chartPath) {
+        named.push_back({"--chart", *options.chartPath});
     }
     if (const std::string refusal = refuseOutputNames(named, options.scenarioPath);
         !refusal.empty()) {
         return refuse(err, refusal);
     }
+    if (options.reportPath && !endsWith(*options.reportPath, ".md") &&
+        !endsWith(*options.reportPath, ".json")) {
+        return refuse(err, "--report " + *options.reportPath +
+                               ": give a file ending in .md (Markdown) or .json");
+    }
     std::error_code error;
-    if (!options.recordDir.empty() && fs::exists(options.recordDir, error) &&
-        !fs::is_directory(options.recordDir, error)) {
-        return refuse(err, "--record-worst " + options.recordDir + ": not a folder");
+    if (options.recordDir &&
+        (options.recordDir->empty() ||
+         (fs::exists(*options.recordDir, error) && !fs::is_directory(*options.recordDir, error)))) {
+        return refuse(err, "--record-worst " + *options.recordDir + ": give a folder");
     }
     const ReadResult read = readScenarioFile(options.scenarioPath);
     if (!read.scenario) {
@@ -81,7 +78,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (sweep.failure) {
         std::string where;
         if (sweep.failure->run) {
-            where = " in " + runDescription(plan, *sweep.failure->run);
+            where = " in " + describeRun(plan.grid, *sweep.failure->run);
         }
         return refuse(err, "the check could not be made" + where + ": " + sweep.failure->what);
     }
@@ -90,19 +87,19 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
     Recordings recordings;
     std::vector<DetailedRun> worst;
-    const bool record = !options.recordDir.empty();
+    const bool record = options.recordDir.has_value();
     std::vector<script::CallScript> scripts(report.worstRuns.size());
-    if (record || !options.chartPath.empty()) {
+    if (record || options.chartPath) {
         for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
             const std::size_t run = report.worstRuns[w];
             worst.push_back(runGridPointInDetail(plan, run, record ? &scripts[w] : nullptr));
             if (worst.back().result.outputDigest != sweep.results[run].outputDigest) {
-                return refuse(err, "the check could not be made: " + runDescription(plan, run) +
+                return refuse(err, "the check could not be made: " + describeRun(plan.grid, run) +
                                        " gave other outputs when run again");
             }
             if (record) {
                 recordings[run] =
-                    (fs::path(options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
+                    (fs::path(*options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
                         .string();
             }
         }
@@ -111,24 +108,24 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     OutputSet outputs;
     std::vector<std::pair<OutputFile*, std::string>> texts;
     if (record) {
-        fs::create_directories(options.recordDir, error);
+        fs::create_directories(*options.recordDir, error);
         if (error) {
             return refuse(err,
-                          "cannot make the folder " + options.recordDir + ": " + error.message());
+                          "cannot make the folder " + *options.recordDir + ": " + error.message());
         }
         for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
             texts.emplace_back(&outputs.add(recordings[report.worstRuns[w]]),
                                callScriptText(scripts[w]));
         }
     }
-    if (!options.reportPath.empty()) {
-        texts.emplace_back(&outputs.add(options.reportPath),
-                           endsWith(options.reportPath, ".json")
+    if (options.reportPath) {
+        texts.emplace_back(&outputs.add(*options.reportPath),
+                           endsWith(*options.reportPath, ".json")
                                ? reportJson(plan, report, sweep.results, recordings)
                                : reportMarkdown(plan, report, sweep.results, recordings));
     }
-    if (!options.chartPath.empty()) {
-        texts.emplace_back(&outputs.add(options.chartPath),
+    if (options.chartPath) {
+        texts.emplace_back(&outputs.add(*options.chartPath),
                            drawEnvelopeChart(plan, report, sweep.results, worst));
     }
     const std::string text = reportText(plan, report, sweep.results, recordings);

@@ -19,10 +19,10 @@ inline constexpr int kMostJobs = 64;
 
 struct CheckOptions {
     std::string scenarioPath;
-    std::optional<int> jobs;  // workers; one per core when not given
-    std::string reportPath;   // .md or .json; empty: none
-    std::string chartPath;    // the envelope chart, SVG; empty: none
-    std::string recordDir;    // the worst runs as call scripts; empty: none
+    std::optional<int> jobs;                // workers; one per core when not given
+    std::optional<std::string> reportPath;  // .md or .json
+    std::optional<std::string> chartPath;   // the envelope chart, SVG
+    std::optional<std::string> recordDir;   // the worst runs as call scripts
 };
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);

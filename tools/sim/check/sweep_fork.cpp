@@ -127,7 +127,6 @@ public:
 
     SweepOutcome run() {
         outcome_.results.resize(total_);
-        received_.assign(total_, false);
         // A worker that has died must not end this process by a write to its pipe.
         ::signal(SIGPIPE, SIG_IGN);
         std::fflush(nullptr);
@@ -297,7 +296,6 @@ private:
             worker.since = now;  // the next run in hand starts now
             const std::size_t index = result->index;
             outcome_.results[index] = std::move(*result);
-            received_[index] = true;
             ++done_;
             worker.runs.pop_front();
             if (progress_) {
@@ -371,7 +369,6 @@ private:
     std::vector<Worker> workers_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
-    std::vector<bool> received_;
     std::vector<double> durations_;
     SweepOutcome outcome_;
 };
