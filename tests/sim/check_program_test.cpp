@@ -303,7 +303,8 @@ TEST(CheckProgram, WorstRunsReplayToWhatTheSweepSaw) {
                 shellQuoted(recording),
             status);
         ASSERT_EQ(status, 0) << recording;
-        EXPECT_EQ(digestOfTranscript(transcript), worst["output_digest"].get<uint64_t>())
+        EXPECT_EQ(digestOfTranscript(transcript),
+                  std::stoull(worst["output_digest"].get<std::string>(), nullptr, 16))
             << "run " << worst["run"];
         EXPECT_NE(run.out.find("recorded: " + recording), std::string::npos);
     }

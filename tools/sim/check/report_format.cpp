@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "sim/check/placement.h"
@@ -127,6 +128,14 @@ std::string countsText(const CheckReport& report) {
            plural(report.notes, "note", "notes");
 }
 
+// A digest as 16 hexadecimal digits: JSON numbers are read as doubles in many places,
+// which cannot hold 64 bits.
+std::string digestText(uint64_t digest) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
 nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
                                const Recordings& recordings) {
     const Grid& grid = plan.grid;
@@ -157,7 +166,7 @@ nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
         {"settings", settings},
         {"top_speed_kmh", result.topSpeed},
         {"end_position_m", result.endPosition},
-        {"output_digest", result.outputDigest},
+        {"output_digest", digestText(result.outputDigest)},
     };
     const auto recording = recordings.find(result.index);
     run["recording"] = recording == recordings.end() ? nlohmann::ordered_json(nullptr)
