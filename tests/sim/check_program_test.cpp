@@ -158,7 +158,7 @@ struct ExitCase {
     std::vector<std::string> arguments;  // after "check"; ROUTE, WEAK and DIR are replaced
     int code;
     const char* out;  // standard output holds this; "" for nothing
-    const char* err;  // standard error holds this; "" for nothing
+    const char* err;  // standard error holds this; "" for nothing; null: only progress, if any
 };
 
 class CheckExitCode : public ::testing::TestWithParam<ExitCase> {};
@@ -186,7 +186,10 @@ TEST_P(CheckExitCode, IsTheDocumentedOne) {
     } else {
         EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
     }
-    if (GetParam().err[0] == '\0') {
+    if (GetParam().err == nullptr) {
+        // A sweep that takes more than a second (a slow build) tells its progress there.
+        EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;
+    } else if (GetParam().err[0] == '\0') {
         EXPECT_EQ(run.err, "");
     } else {
         EXPECT_NE(run.err.find(GetParam().err), std::string::npos) << run.err;
@@ -194,8 +197,8 @@ TEST_P(CheckExitCode, IsTheDocumentedOne) {
 }
 
 const ExitCase kExitCases[] = {
-    {"WellPlaced", {"ROUTE", "--jobs", "2"}, 0, "0 errors, 0 warnings", ""},
-    {"Overrun", {"WEAK"}, 1, "error: ", ""},
+    {"WellPlaced", {"ROUTE", "--jobs", "2"}, 0, "0 errors, 0 warnings", nullptr},
+    {"Overrun", {"WEAK"}, 1, "error: ", nullptr},
     {"NoSuchScenario", {"DIR/missing.toml"}, 2, "", "missing.toml"},
     {"ReportOfAnotherKind",
      {"ROUTE", "--report", "DIR/r.txt"},
@@ -212,7 +215,10 @@ const ExitCase kExitCases[] = {
     {"RecordingsIntoAFile", {"ROUTE", "--record-worst", "ROUTE"}, 2, "", "give a folder"},
     {"EmptyReportName", {"ROUTE", "--report", ""}, 2, "", "--report: the file name is empty"},
     {"ReportOverTheScenario", {"ROUTE", "--report", "ROUTE"}, 2, "", "names the scenario file"},
-    {"ReportAndChartInOneFile", {"ROUTE", "--report", "DIR/x.md", "--chart", "DIR/x.md"}, 2, "",
+    {"ReportAndChartInOneFile",
+     {"ROUTE", "--report", "DIR/x.md", "--chart", "DIR/x.md"},
+     2,
+     "",
      "--report and --chart name the same file"},
     {"NoScenario", {}, 2, "", "SCENARIO is required"},
 };
