@@ -212,14 +212,26 @@ private:
         }
     }
 
+    // How long a run may take before it is taken for hung: ten times the median run, at
+    // least kHangFloorSeconds, and at least twice what the longest run the scenario allows
+    // (to its end time, or the longest a run may take) takes at the median pace, so that a
+    // train that stands to the end of a long run is not taken for a hang.
     double limitSeconds() {
         if (durations_.size() < 3) {
             return kFirstRunsLimitSeconds;
         }
-        std::vector<double> sorted = durations_;
-        const auto middle = sorted.begin() + static_cast<long>(sorted.size() / 2);
-        std::nth_element(sorted.begin(), middle, sorted.end());
-        return std::max(kHangFloorSeconds, 10.0 * *middle);
+        const auto median = [](std::vector<double> values) {
+            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            return *middle;
+        };
+        const Scenario& scenario = plan_.scenario;
+        int32_t longest = kLongestRun;
+        if (scenario.run.untilTime) {
+            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
+        }
+        return std::max({kHangFloorSeconds, 10.0 * median(durations_),
+                         2.0 * median(paces_) * (longest / 1000.0)});
     }
 
     void wait() {
@@ -292,7 +304,10 @@ private:
                 return;
             }
             const Clock::time_point now = Clock::now();
-            durations_.push_back(std::chrono::duration<double>(now - worker.since).count());
+            const double seconds = std::chrono::duration<double>(now - worker.since).count();
+            durations_.push_back(seconds);
+            const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
+            paces_.push_back(seconds / std::max(1.0, simulated));
             worker.since = now;  // the next run in hand starts now
             const std::size_t index = result->index;
             outcome_.results[index] = std::move(*result);
@@ -316,7 +331,7 @@ private:
             if (seconds > limit) {
                 char text[160];
                 std::snprintf(text, sizeof text,
-                              "the run took more than %.1f s (ten times the median run, and at "
+                              "the run took more than %.1f s (ten times the median run, at "
                               "least %.0f s) and was stopped",
                               limit, kHangFloorSeconds);
                 fail(worker.run(), text);
@@ -369,7 +384,8 @@ private:
     std::vector<Worker> workers_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
-    std::vector<double> durations_;
+    std::vector<double> durations_;  // of the runs done, s
+    std::vector<double> paces_;      // of the runs done, s per simulated s
     SweepOutcome outcome_;
 };
 
