@@ -159,8 +159,8 @@ TEST_P(CommandLine, GivesItsExitCodeAndMessage) {
     writeFile(folder / "bad.calls", "Elapse 1\n");
     std::filesystem::create_directory(folder / "calls.d");
     std::filesystem::create_symlink(folder / "gone.calls", folder / "dangling.calls");
-    const ToolOutcome run =
-        runTool(folder.path(), std::string(VELKOR_REPLAY) + " " + withPlugin(c.arguments));
+    const ToolRun run =
+        runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " " + withPlugin(c.arguments));
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     const std::string& shown = c.onStdout ? run.out : run.err;
     EXPECT_NE(shown.find(c.message), std::string::npos)
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLineHelp, NamesTheToolAndPutsEachEntryOnOneLine) {
     TempFolder folder;
-    const ToolOutcome help = runTool(folder.path(), std::string(VELKOR_REPLAY) + " --help");
+    const ToolRun help = runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " --help");
     EXPECT_EQ(help.out.rfind("velkor-replay: ", 0), 0u) << help.out;
     EXPECT_EQ(help.out.find(VELKOR_REPLAY), std::string::npos) << "the build path: " << help.out;
     EXPECT_EQ(wrappedHelpLine(help.out), "");
@@ -228,8 +228,8 @@ TEST(UnreadableScript, IsBadInputWithTheReason) {
     TempFolder folder;
     writeFile(folder / "locked.calls", "Load\n");
     std::filesystem::permissions(folder / "locked.calls", std::filesystem::perms::none);
-    const ToolOutcome run =
-        runTool(folder.path(), std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " locked.calls");
+    const ToolRun run =
+        runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " locked.calls");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("cannot read the script locked.calls: Permission denied"),
               std::string::npos)

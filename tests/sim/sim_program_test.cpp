@@ -14,9 +14,9 @@ namespace velkor::sim {
 namespace {
 
 using velkor::testing::readFile;
-using velkor::testing::runTool;
+using velkor::testing::runToolLine;
 using velkor::testing::TempFolder;
-using velkor::testing::ToolOutcome;
+using velkor::testing::ToolRun;
 using velkor::testing::writeFile;
 
 constexpr const char* kTrain =
@@ -67,7 +67,7 @@ TEST_P(SimProgram, GivesItsExitCodeAndMessageAndLeavesOnlyItsOutputs) {
     const SimCase& c = GetParam();
     TempFolder folder;
     makeFixture(folder);
-    const ToolOutcome run = runTool(folder.path(), std::string(VELKOR_SIM) + " " + c.arguments);
+    const ToolRun run = runToolLine(folder.path(), std::string(VELKOR_SIM) + " " + c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     const std::string& shown = c.onStdout ? run.out : run.err;
     EXPECT_NE(shown.find(c.message), std::string::npos)
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimProgramHelp, NamesTheToolAndPutsEachOptionOnOneLine) {
     TempFolder folder;
-    const ToolOutcome help = runTool(folder.path(), std::string(VELKOR_SIM) + " --help");
+    const ToolRun help = runToolLine(folder.path(), std::string(VELKOR_SIM) + " --help");
     EXPECT_EQ(help.out.rfind("velkor-sim: ", 0), 0u) << help.out;
     EXPECT_EQ(help.out.find(VELKOR_SIM), std::string::npos) << "the build path: " << help.out;
     EXPECT_EQ(velkor::testing::wrappedHelpLine(help.out), "");

@@ -10,18 +10,52 @@
 
 namespace velkor::testing {
 
-ToolOutcome runTool(const std::filesystem::path& folder, const std::string& commandLine) {
+namespace {
+
+// Runs a shell command line whose streams go to files of a folder of its own.
+ToolRun runWithStreamsIn(const TempFolder& streams, const std::string& line) {
+    const int status = std::system(line.c_str());
+    ToolRun run;
+    run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(streams / "out");
+    run.err = readFile(streams / "err");
+    return run;
+}
+
+}  // namespace
+
+ToolRun runTool(const std::vector<std::string>& command,
+                const std::vector<std::string>& environment,
+                const std::filesystem::path& workingFolder) {
+    const TempFolder streams;
+    std::string line;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on `"literal" + std::string&&`.
+    if (!workingFolder.empty()) {
+        line.append("cd ").append(shellQuoted(workingFolder.string())).append(" && ");
+    }
+    line += "env";
+    for (const std::string& change : environment) {
+        if (change.front() == '-') {
+            line.append(" -u ").append(shellQuoted(change.substr(1)));
+        } else {
+            line.append(" ").append(shellQuoted(change));
+        }
+    }
+    for (const std::string& word : command) {
+        line.append(" ").append(shellQuoted(word));
+    }
+    line += " <" + shellQuoted("/dev/null") + " >" + shellQuoted((streams / "out").string()) +
+            " 2>" + shellQuoted((streams / "err").string());
+    return runWithStreamsIn(streams, line);
+}
+
+ToolRun runToolLine(const std::filesystem::path& folder, const std::string& commandLine) {
     const TempFolder streams;
     // A redirection in the command line itself comes after the group's, and wins.
-    const std::string command = "cd " + shellQuoted(folder.string()) + " && { " + commandLine +
-                                "\n} >" + shellQuoted((streams / "out").string()) + " 2>" +
-                                shellQuoted((streams / "err").string());
-    const int status = std::system(command.c_str());
-    ToolOutcome outcome;
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readFile(streams / "out");
-    outcome.err = readFile(streams / "err");
-    return outcome;
+    const std::string line = "cd " + shellQuoted(folder.string()) + " && { " + commandLine +
+                             "\n} >" + shellQuoted((streams / "out").string()) + " 2>" +
+                             shellQuoted((streams / "err").string());
+    return runWithStreamsIn(streams, line);
 }
 
 std::string wrappedHelpLine(const std::string& help) {

@@ -1,22 +1,29 @@
-// A tool run as a separate process through the shell, in a folder of the test's choosing,
-// with its exit code and what it printed on each stream; and the checks every tool's help
-// text must pass.
+// A tool run as a separate process, with its exit code and what it printed on each stream;
+// and the checks every tool's help text must pass.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velkor::testing {
 
-struct ToolOutcome {
-    int exitCode = -1;  // -1 when it did not exit by itself
+struct ToolRun {
+    int exitCode = -1;  // -1 when it did not end by itself
     std::string out;
     std::string err;
 };
 
+// Runs command (the program, then its arguments, never through a shell's word splitting)
+// with the environment changes applied: "NAME=VALUE" sets a variable, "-NAME" removes it.
+// An empty workingFolder keeps this process's.
+ToolRun runTool(const std::vector<std::string>& command,
+                const std::vector<std::string>& environment = {},
+                const std::filesystem::path& workingFolder = {});
+
 // Runs the shell command line with folder as its working directory. The streams are kept
 // outside the folder, so that the folder holds only what the tool left there.
-ToolOutcome runTool(const std::filesystem::path& folder, const std::string& commandLine);
+ToolRun runToolLine(const std::filesystem::path& folder, const std::string& commandLine);
 
 // The first line of a help text whose option or argument has its description wrapped onto
 // a line of its own, or empty when every one has its description on its line.

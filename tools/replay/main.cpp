@@ -28,6 +28,7 @@
 #include "common/read_file.h"
 #include "common/standard_output.h"
 #include "common/transcript.h"
+#include "replay/windows_dll_runner.h"
 
 namespace fs = std::filesystem;
 using namespace velkor;
@@ -46,6 +47,7 @@ constexpr const char* kHelp =
     "Options:\n"
     "  -h,--help    Print this help message and exit\n"
     "  --version    Print the tool's name and version and exit\n"
+    "  --windows-replay EXE  On Linux, the velkor-replay.exe that replays a Windows DLL\n"
     "\n"
     "Exit codes:\n"
     "  0  the transcript is printed\n"
@@ -159,6 +161,8 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // --windows-replay EXE is taken out first: it only matters when PLUGIN is a Windows DLL.
+    const replay::WindowsReplayOptions windowsReplay = replay::takeWindowsReplayOptions(argc, argv);
     const Arguments arguments = readArguments(argc, argv);
     if (arguments.exit) {
         const std::string failure = finishStandardOutput();
@@ -180,6 +184,13 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!fs::is_regular_file(pluginPath, error)) {
         return badInput("no plug-in library at " + pluginPath.string());
+    }
+    if (const auto status = replay::replayWindowsDll(pluginPath, scriptFile.text, windowsReplay)) {
+        const std::string failure = finishStandardOutput();
+        if (*status == kExitDone && !failure.empty()) {
+            return fail(kExitNotWritten, "cannot write the transcript: " + failure);
+        }
+        return *status;
     }
 
     RunFolder run;
