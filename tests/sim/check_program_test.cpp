@@ -77,14 +77,14 @@ private:
     pid_t pid_ = -1;
 };
 
-using Finished = velkor::testing::ToolOutcome;
+using Finished = velkor::testing::ToolRun;
 
 Finished runCheck(const TempFolder& folder, const std::vector<std::string>& arguments) {
     std::string line = shellQuoted(VELKOR_SIM);
     for (const std::string& argument : arguments) {
         line += " " + shellQuoted(argument);
     }
-    return velkor::testing::runTool(folder.path(), line);
+    return velkor::testing::runToolLine(folder.path(), line);
 }
 
 std::string routeFile(const TempFolder& folder, const std::string& name, const std::string& text) {
