@@ -82,7 +82,7 @@ using Finished = velkor::testing::ToolRun;
 Finished runCheck(const TempFolder& folder, const std::vector<std::string>& arguments) {
     std::string line = shellQuoted(VELKOR_SIM);
     for (const std::string& argument : arguments) {
-        line += " " + shellQuoted(argument);
+        line.append(" ").append(shellQuoted(argument));  // GCC 12 -O3: no `" " + string&&`
     }
     return velkor::testing::runToolLine(folder.path(), line);
 }
