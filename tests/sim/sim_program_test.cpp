@@ -96,8 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SimCase{"Help", "--help", 0, true, "Usage: velkor-sim [OPTIONS] [SCENARIO]"},
         SimCase{"HelpHasTheExitCodes", "route.toml --help", 0, true,
-                "Exit codes:\n  0  the run is done, and every output written\n  1  an output "
-                "could not be written; no output file was changed\n  2  bad input"},
+                "Exit codes of run, and of velkor-sim without a command:\n  0  the run is done, "
+                "and every output written\n  1  an output could not be written; no output file "
+                "was changed\n  2  bad input"},
+        SimCase{"RunHelpHasItsExitCodes", "run --help", 0, true,
+                "Exit codes:\n  0  the run is done, and every output written\n"},
+        SimCase{"CheckHelpHasItsExitCodes", "check --help", 0, true,
+                "Exit codes:\n  0  no error-level finding\n  1  at least one error-level "
+                "finding\n  2  the check could not be made"},
         SimCase{"Version", "--version", 0, true, "velkor-sim " VELKOR_PROJECT_VERSION "\n"},
         SimCase{"UnknownOption", "route.toml --bogus", 2, false,
                 "velkor-sim: unknown option --bogus\nRun velkor-sim --help"},
@@ -123,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "--trace -: outputs go to files only, not to the standard output"},
         SimCase{"OutputOverwritesTheScenario", "route.toml --record ./route.toml", 2, false,
                 "--record ./route.toml names the scenario file, which it would overwrite"},
+        SimCase{"WindowWithoutChart", "route.toml --from 100", 2, false,
+                "--from and --to need --chart: they set the chart's window"},
+        SimCase{"WindowBoundsSwapped", "route.toml --chart c.svg --from 2000 --to 1000", 2, false,
+                "--from must lie before --to"},
+        SimCase{"WindowBeyondAnyRoute", "route.toml --chart c.svg --from 1e308", 2, false,
+                "--from: give metres within -10000000 to 10000000"},
+        SimCase{"WindowBeyondAnyRun", "route.toml --chart c.svg --chart-x time --to 50000", 2,
+                false, "--to: give seconds after the start within -43200 to 43200"},
+        SimCase{"WindowNotANumber", "route.toml --chart c.svg --to inf", 2, false,
+                "--to: 'inf' is not a number in decimal digits"},
         SimCase{"ScenarioIsAFolder", "calls.d", 2, false,
                 "velkor-sim: cannot read the scenario file calls.d: is a folder, not a file"},
         SimCase{"ScenarioMissing", "none.toml", 2, false,
@@ -170,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
         SimCase{"WarnsWhenTheTrainNeverMoved", "idle.toml -q", 0, false,
                 "velkor-sim: warning: the train never moved: the scenario gives the speed keeper "
                 "no [[driver.speed]] entries\n"},
+        SimCase{"WarnsWhenTheWindowMissesTheRun",
+                "route.toml -q --chart k.svg --from 5000",
+                0,
+                false,
+                "velkor-sim: warning: the chart's window from 5000.0 m holds none of the run, "
+                "which went from 0.0 m to 3500",
+                {"k.svg"}},
         SimCase{"WarnsWhenTheRunHitTheLimit", "idle.toml -q", 0, false,
                 "velkor-sim: warning: the run stopped at the 12-hour limit of a run before it "
                 "reached until_position 2000 m\n"}),
