@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "settings/real_text.h"
 #include "sim/clock_text.h"
 
 namespace velkor::sim {
@@ -47,16 +48,14 @@ constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
 constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
 constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
 
+// Numbers with one decimal, and whole ones, written exactly (as printf's "%.1f" and
+// "%.0f" write them) by the project's own code.
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return fixedRealText(value, 1);
 }
 
 std::string wholeNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+    return fixedRealText(value, 0);
 }
 
 std::string escaped(const std::string& text) {
@@ -200,13 +199,17 @@ void Chart::line(const Series& series, Value value) {
     std::vector<std::string> pieces;
     long column = -1;
     double low = 0, high = 0, last = 0;
+    // Three points per column, appended in place: the chart's longest part.
     auto flush = [&]() {
         if (column < 0) {
             return;
         }
-        const std::string x = number(static_cast<double>(column) / 2.0);
-        points += x + "," + number(py(low)) + " " + x + "," + number(py(high)) + " " + x + "," +
-                  number(py(last)) + " ";
+        for (double y : {low, high, last}) {
+            appendFixedReal(points, static_cast<double>(column) / 2.0, 1);
+            points += ',';
+            appendFixedReal(points, py(y), 1);
+            points += ' ';
+        }
     };
     auto endPiece = [&]() {
         flush();
