@@ -7,11 +7,22 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace velkor {
 
 namespace {
+
+// The same bits as another type: std::bit_cast by copying, as the standard library of the
+// WebAssembly build (Emscripten's libc++ 13) has no std::bit_cast.
+template <typename To, typename From>
+To bitCopy(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // A binary floating-point format, with the bounds of its decimal range.
 struct BinaryFormat {
@@ -487,7 +498,7 @@ std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
     uint64_t bits = 0;
     const std::size_t length = readPrefixBits(text, kDouble, bits);
     if (length > 0) {
-        value = std::bit_cast<double>(bits);
+        value = bitCopy<double>(bits);
     }
     return length;
 }
@@ -496,7 +507,7 @@ std::size_t readFloatPrefix(std::string_view text, float& value) noexcept {
     uint64_t bits = 0;
     const std::size_t length = readPrefixBits(text, kFloat, bits);
     if (length > 0) {
-        value = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        value = bitCopy<float>(static_cast<uint32_t>(bits));
     }
     return length;
 }
@@ -512,7 +523,7 @@ bool textToReal(std::string_view text, double& value) noexcept {
 }
 
 void appendFixedReal(std::string& out, double value, int decimals) {
-    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const uint64_t bits = bitCopy<uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int64_t exponentField = static_cast<int64_t>(bits >> 52) & 0x7FF;
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);

@@ -132,8 +132,15 @@ public:
     }
 
     std::string draw(const std::string& title);
+    ChartScale scale() const {
+        return {kWidth,      pictureHeight(), kPlotLeft, kPlotRight, kPlotTop,
+                kPlotBottom, xMin_,           xMax_,     yMax_};
+    }
 
 private:
+    static double pictureHeight() {
+        return kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 30;
+    }
     static double finiteOr(float value) { return std::isfinite(value) ? value : 0.0; }
 
     double xOf(const FrameSample& s) const {
@@ -332,7 +339,7 @@ void Chart::legend() {
 }
 
 std::string Chart::draw(const std::string& title) {
-    const double height = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 30;
+    const double height = pictureHeight();
     svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
             number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
@@ -383,6 +390,10 @@ std::string Chart::draw(const std::string& title) {
 
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis) {
     return Chart(record, axis).draw(title);
+}
+
+ChartScale chartScale(const RunRecord& record, ChartAxis axis) {
+    return Chart(record, axis).scale();
 }
 
 }  // namespace velkor::sim

@@ -1,0 +1,239 @@
+#include "web/web_api.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/call_script.h"
+#include "sim/account.h"
+#include "sim/plugin_host.h"
+#include "sim/scenario_reader.h"
+#include "sim/simulation.h"
+#include "sim/svg_chart.h"
+#include "sim/trace_csv.h"
+#include "web/json_text.h"
+#include "web/scenario_places.h"
+
+namespace velkor::web {
+
+namespace {
+
+using namespace velkor::sim;
+
+// What the module holds between calls: the last run, and the parts made from it.
+struct Session {
+    std::string sourceName;
+    std::string text;
+    std::optional<Scenario> scenario;
+    RunRecord record;
+    std::string parts[kVelkorPartCount];
+    std::vector<double> samples;
+};
+
+Session& session() {
+    static Session current;
+    return current;
+}
+
+// A message of the scenario reader, "NAME:LINE:COLUMN: what", as a diagnostic with its
+// place; a message without a place gets line 0.
+void appendDiagnostic(std::string& json, const char* severity, const std::string& message,
+                      const std::string& sourceName) {
+    long line = 0;
+    long column = 0;
+    const std::string prefix = sourceName + ":";
+    if (message.rfind(prefix, 0) == 0) {
+        const char* at = message.c_str() + prefix.size();
+        char* end = nullptr;
+        const long readLine = std::strtol(at, &end, 10);
+        if (end != at && *end == ':') {
+            const char* columnAt = end + 1;
+            const long readColumn = std::strtol(columnAt, &end, 10);
+            if (end != columnAt && *end == ':') {
+                line = readLine;
+                column = readColumn;
+            }
+        }
+    }
+    json += "{\"severity\":";
+    appendJsonString(json, severity);
+    json += ",\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
+            ",\"message\":";
+    appendJsonString(json, message);
+    json += '}';
+}
+
+void appendScale(std::string& json, const ChartScale& scale, ChartAxis axis) {
+    json += "{\"axis\":";
+    appendJsonString(json, axis == ChartAxis::Time ? "time" : "position");
+    const std::pair<const char*, double> fields[] = {
+        {"width", scale.width},       {"height", scale.height},
+        {"plotLeft", scale.plotLeft}, {"plotRight", scale.plotRight},
+        {"plotTop", scale.plotTop},   {"plotBottom", scale.plotBottom},
+        {"xMin", scale.xMin},         {"xMax", scale.xMax},
+        {"yMax", scale.yMax},
+    };
+    for (const auto& [name, value] : fields) {
+        json += ",\"";
+        json += name;
+        json += "\":";
+        appendJsonNumber(json, value);
+    }
+    json += '}';
+}
+
+void appendPlaces(std::string& json, const std::string& text) {
+    json += '[';
+    bool first = true;
+    for (const TrackItemPlace& place : trackItemPlaces(text)) {
+        json += first ? "" : ",";
+        first = false;
+        json += "{\"kind\":";
+        appendJsonString(json, place.kind == TrackItemPlace::Kind::Signal ? "signal" : "beacon");
+        json += ",\"index\":" + std::to_string(place.index) + ",\"name\":";
+        appendJsonString(json, place.name);
+        json += ",\"position\":";
+        appendJsonNumber(json, place.position);
+        json += ",\"line\":" + std::to_string(place.line) +
+                ",\"column\":" + std::to_string(place.column) +
+                ",\"endLine\":" + std::to_string(place.endLine) +
+                ",\"endColumn\":" + std::to_string(place.endColumn) + '}';
+    }
+    json += ']';
+}
+
+// The record cut to the stretch [from, to] of the axis, for a chart of that stretch.
+RunRecord stretchOf(const RunRecord& record, ChartAxis axis, double from, double to) {
+    auto inside = [&](double position, int32_t time) {
+        const double x = axis == ChartAxis::Time ? static_cast<double>(time) : position;
+        return x >= from && x <= to;
+    };
+    RunRecord stretch;
+    stretch.summary = record.summary;
+    for (const FrameSample& sample : record.samples) {
+        if (inside(sample.position, sample.time)) {
+            stretch.samples.push_back(sample);
+        }
+    }
+    for (const Passage& beacon : record.beacons) {
+        if (inside(beacon.position, beacon.time)) {
+            stretch.beacons.push_back(beacon);
+        }
+    }
+    for (const Passage& signal : record.signals) {
+        if (inside(signal.position, signal.time)) {
+            stretch.signals.push_back(signal);
+        }
+    }
+    return stretch;
+}
+
+std::string chartTitle(const Scenario& scenario) {
+    return scenario.title.empty() ? scenario.sourceName : scenario.title;
+}
+
+void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::string& json) {
+    const bool window = from < to;
+    const RunRecord stretch = window ? stretchOf(s.record, axis, from, to) : RunRecord{};
+    const RunRecord& drawn = window ? stretch : s.record;
+    s.parts[kVelkorChartSvg] = drawChart(drawn, chartTitle(*s.scenario), axis);
+    json += ",\"scale\":";
+    appendScale(json, chartScale(drawn, axis), axis);
+    json += ",\"places\":";
+    appendPlaces(json, s.text);
+}
+
+}  // namespace
+
+}  // namespace velkor::web
+
+using namespace velkor::web;
+
+extern "C" {
+
+char* velkor_alloc(size_t size) {
+    return static_cast<char*>(std::malloc(size == 0 ? 1 : size));
+}
+
+void velkor_free(char* buffer) {
+    std::free(buffer);
+}
+
+int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_t flags) {
+    using namespace velkor;
+    using namespace velkor::sim;
+    Session& s = session();
+    s = Session{};
+    s.sourceName = sourceName;
+    s.text.assign(text, size);
+    std::string& json = s.parts[kVelkorResult];
+    ReadResult read = readScenarioText(s.text, s.sourceName);
+    if (!read.scenario) {
+        json = "{\"status\":2,\"diagnostics\":[";
+        appendDiagnostic(json, "error", read.error, s.sourceName);
+        json += "]}";
+        return 2;
+    }
+    s.scenario = std::move(read.scenario);
+    script::CallScript recording;
+    RunOptions options;
+    options.recording = (flags & kVelkorRecording) != 0 ? &recording : nullptr;
+    s.record = runScenario(*s.scenario, options);
+
+    s.parts[kVelkorAccount] = formatAccount(s.record, (flags & kVelkorHandles) != 0);
+    if ((flags & kVelkorTrace) != 0) {
+        std::string& trace = s.parts[kVelkorTraceCsv];
+        trace = traceHeader();
+        for (const FrameSample& sample : s.record.samples) {
+            appendTraceRow(trace, sample);
+        }
+    }
+    if ((flags & kVelkorRecording) != 0) {
+        s.parts[kVelkorRecordingText] = callScriptText(recording);
+    }
+    s.samples.reserve(s.record.samples.size() * 4);
+    for (const FrameSample& sample : s.record.samples) {
+        s.samples.insert(s.samples.end(), {sample.position, static_cast<double>(sample.time),
+                                           sample.speed, static_cast<double>(sample.permitted)});
+    }
+    json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
+    if ((flags & kVelkorChart) != 0) {
+        drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
+                       0.0, 0.0, json);
+    }
+    json += '}';
+    return 0;
+}
+
+int32_t velkor_redraw(int32_t axis, double from, double to) {
+    using namespace velkor::sim;
+    Session& s = session();
+    std::string& json = s.parts[kVelkorResult];
+    if (!s.scenario) {
+        json = "{\"status\":2,\"diagnostics\":[]}";
+        return 2;
+    }
+    json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
+    drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, json);
+    json += '}';
+    return 0;
+}
+
+const char* velkor_part(int32_t part) {
+    Session& s = session();
+    if (part == kVelkorSamples) {
+        return reinterpret_cast<const char*>(s.samples.data());
+    }
+    return part >= 0 && part < kVelkorPartCount ? s.parts[part].data() : nullptr;
+}
+
+size_t velkor_part_size(int32_t part) {
+    Session& s = session();
+    if (part == kVelkorSamples) {
+        return s.samples.size() * sizeof(double);
+    }
+    return part >= 0 && part < kVelkorPartCount ? s.parts[part].size() : 0;
+}
+}
