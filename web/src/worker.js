@@ -1,0 +1,77 @@
+// Runs scenarios in velkor-sim's WebAssembly module, away from the page's thread. Each
+// worker has its own module instance, and so its own plug-in state: it takes one message
+// at a time, one run after another.
+/* global createVelkor, importScripts */
+importScripts('velkor.js');
+
+const FLAG = { chart: 1, trace: 2, recording: 4, handles: 8, timeAxis: 16 };
+const PART = { result: 0, account: 1, chart: 2, trace: 3, recording: 4, samples: 5 };
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+const ready = createVelkor();
+
+// A part of the last run, copied out of the module's memory (whose buffer a later growth
+// may replace, so the view is taken afresh each time).
+function bytesOf(module, part) {
+  const pointer = module._velkor_part(part);
+  const size = module._velkor_part_size(part);
+  return module.HEAPU8.slice(pointer, pointer + size);
+}
+
+function textOf(module, part) {
+  return decoder.decode(bytesOf(module, part));
+}
+
+// Calls the module with the scenario's text and name in buffers of its own.
+function runText(module, text, name, flags) {
+  const bytes = encoder.encode(text);
+  const nameBytes = encoder.encode(`${name}\0`);
+  const textPointer = module._velkor_alloc(bytes.length);
+  const namePointer = module._velkor_alloc(nameBytes.length);
+  module.HEAPU8.set(bytes, textPointer);
+  module.HEAPU8.set(nameBytes, namePointer);
+  const status = module._velkor_run(textPointer, bytes.length, namePointer, flags);
+  module._velkor_free(textPointer);
+  module._velkor_free(namePointer);
+  return status;
+}
+
+// A run for the page: the result, the account and the samples, and the chart over the
+// stretch asked for (the whole run without one).
+function run(module, request) {
+  const started = performance.now();
+  const flags = (request.handles ? FLAG.handles : 0) | (request.trace ? FLAG.trace : 0) |
+                (request.recording ? FLAG.recording : 0);
+  const status = runText(module, request.text, request.name, flags);
+  const answer = { status, result: JSON.parse(textOf(module, PART.result)) };
+  if (status === 0) {
+    answer.account = textOf(module, PART.account);
+    answer.samples = new Float64Array(bytesOf(module, PART.samples).buffer);
+    if (request.trace) answer.trace = textOf(module, PART.trace);
+    if (request.recording) answer.recording = textOf(module, PART.recording);
+    if (request.chart) Object.assign(answer, redraw(module, request));
+  }
+  answer.ms = performance.now() - started;
+  return answer;
+}
+
+function redraw(module, request) {
+  const from = request.window ? request.window[0] : 0;
+  const to = request.window ? request.window[1] : 0;
+  module._velkor_redraw(request.axis === 'time' ? 1 : 0, from, to);
+  const drawn = JSON.parse(textOf(module, PART.result));
+  return { chart: textOf(module, PART.chart), scale: drawn.scale, places: drawn.places };
+}
+
+onmessage = async (event) => {
+  const module = await ready;
+  const request = event.data;
+  let answer;
+  try {
+    answer = request.kind === 'redraw' ? redraw(module, request) : run(module, request);
+  } catch (error) {
+    answer = { status: -1, failure: String(error) };
+  }
+  const transfer = answer.samples ? [answer.samples.buffer] : [];
+  postMessage({ id: request.id, ...answer }, transfer);
+};
