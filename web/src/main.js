@@ -44,6 +44,7 @@ const page = {
   runs: 0,
   problems: [],
   findings: [],
+  shownProblems: '[]',
 };
 
 const runner = new Runner('worker.js');
@@ -59,9 +60,13 @@ function currentText() {
 }
 
 function showAllProblems() {
-  showProblems(editor, [...page.problems, ...page.findings]);
+  const all = [...page.problems, ...page.findings];
+  const key = JSON.stringify(all);
+  if (key === page.shownProblems) return;  // the marks as they are: no editor update
+  page.shownProblems = key;
+  showProblems(editor, all);
   const list = $('problems');
-  list.replaceChildren(...[...page.problems, ...page.findings].map((problem) => {
+  list.replaceChildren(...all.map((problem) => {
     const item = document.createElement('li');
     item.className = problem.severity;
     item.textContent = problem.line > 0 ? `line ${problem.line}: ${problem.message}`
@@ -88,6 +93,7 @@ async function runNow() {
   const text = currentText();
   const answer = await runner.ask({ kind: 'run', text, name: page.name, chart: true,
                                     axis: page.axis, window: page.window });
+  const received = performance.now();
   if (answer.status === 0) {
     page.problems = answer.result.diagnostics ?? [];
     page.lastChart = answer.chart;
@@ -111,9 +117,12 @@ async function runNow() {
     chart.dim('The simulator failed on this scenario.');
   }
   showAllProblems();
+  const shown = performance.now();
   $('chart').getBoundingClientRect();  // style and layout of the new chart, done now
-  page.timings.push({ ms: performance.now() - started, workerMs: answer.ms,
-                      status: answer.status });
+  const laidOut = performance.now();
+  page.timings.push({ ms: laidOut - started, workerMs: answer.ms, simulatedMs: answer.simulatedMs,
+                      answerMs: received - started, showMs: shown - received,
+                      layoutMs: laidOut - shown, status: answer.status });
   page.runs += 1;
   document.body.dataset.runs = String(page.runs);
   page.running = false;

@@ -43,24 +43,38 @@ function run(module, request) {
   const flags = (request.handles ? FLAG.handles : 0) | (request.trace ? FLAG.trace : 0) |
                 (request.recording ? FLAG.recording : 0);
   const status = runText(module, request.text, request.name, flags);
+  let simulatedMs = performance.now() - started;
   const answer = { status, result: JSON.parse(textOf(module, PART.result)) };
   if (status === 0) {
     answer.account = textOf(module, PART.account);
     answer.samples = new Float64Array(bytesOf(module, PART.samples).buffer);
     if (request.trace) answer.trace = textOf(module, PART.trace);
     if (request.recording) answer.recording = textOf(module, PART.recording);
-    if (request.chart) Object.assign(answer, redraw(module, request));
+    if (request.chart) {
+      const drawing = performance.now();
+      module._velkor_redraw(request.axis === 'time' ? 1 : 0, ...stretch(request));
+      simulatedMs += performance.now() - drawing;
+      Object.assign(answer, drawnParts(module));
+    }
   }
   answer.ms = performance.now() - started;
+  answer.simulatedMs = simulatedMs;  // in the module's code alone: the run and the chart
   return answer;
 }
 
-function redraw(module, request) {
-  const from = request.window ? request.window[0] : 0;
-  const to = request.window ? request.window[1] : 0;
-  module._velkor_redraw(request.axis === 'time' ? 1 : 0, from, to);
+// The stretch to draw, [from, to]; [0, 0] for the whole run.
+function stretch(request) {
+  return request.window ? [request.window[0], request.window[1]] : [0, 0];
+}
+
+function drawnParts(module) {
   const drawn = JSON.parse(textOf(module, PART.result));
   return { chart: textOf(module, PART.chart), scale: drawn.scale, places: drawn.places };
+}
+
+function redraw(module, request) {
+  module._velkor_redraw(request.axis === 'time' ? 1 : 0, ...stretch(request));
+  return drawnParts(module);
 }
 
 onmessage = async (event) => {

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the web page with headless Chromium: builds the page,
+# serves it on 127.0.0.1 for a moment and writes the PNG, by default to
+# docs/images/velkor-web.png (or to the path given).
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(realpath -m "${1:-$repo/docs/images/velkor-web.png}")"
+bash "$repo/scripts/install-deps.sh"
+bash "$repo/scripts/build-web.sh"
+mkdir -p "$(dirname "$out")"
+node "$repo/web/scripts/screenshot.mjs" "$out"
