@@ -1,0 +1,99 @@
+// The web page's interface to velkor-sim's code, natively: refusals come with the line and
+// column of the problem, the places of the signals and beacons point at their position
+// values in the text, and a chart of a stretch is scaled to that stretch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "web/scenario_places.h"
+#include "web/web_api.h"
+
+namespace velkor::web {
+namespace {
+
+std::string example(const std::string& name) {
+    std::ifstream file(std::string(VELKOR_EXAMPLES_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string part(int32_t which) {
+    return {velkor_part(which), velkor_part_size(which)};
+}
+
+int32_t run(const std::string& text, int32_t flags = kVelkorChart) {
+    return velkor_run(text.data(), text.size(), "route.toml", flags);
+}
+
+// The text of lines line..endLine from column to endColumn (columns counted in characters
+// of ASCII lines).
+std::string textAt(const std::string& text, const TrackItemPlace& place) {
+    std::vector<std::string> lines{""};
+    for (char c : text) {
+        c == '\n' ? lines.push_back("") : lines.back().push_back(c);
+    }
+    EXPECT_EQ(place.line, place.endLine);
+    const std::string& line = lines.at(static_cast<std::size_t>(place.line - 1));
+    return line.substr(static_cast<std::size_t>(place.column - 1),
+                       static_cast<std::size_t>(place.endColumn - place.column));
+}
+
+TEST(WebApi, ARefusedScenarioGivesItsProblemWithLineAndColumn) {
+    std::string text = example("careless-approach.toml");
+    text.replace(text.find("until_time = 10:02:30"), 21, "until_time = 10:02:30\nframe_step = 0");
+    EXPECT_EQ(run(text), 2);
+    const std::string result = part(kVelkorResult);
+    EXPECT_NE(result.find("\"status\":2"), std::string::npos) << result;
+    EXPECT_NE(result.find("\"severity\":\"error\",\"line\":19,\"column\":14,\"message\":"
+                          "\"route.toml:19:14: run.frame_step: 0 is no frame step"),
+              std::string::npos)
+        << result;
+    EXPECT_EQ(part(kVelkorChartSvg), "");
+    EXPECT_EQ(velkor_redraw(0, 0, 0), 2);
+
+    // A problem without a place (not TOML at all gives one; a missing table may not).
+    EXPECT_EQ(run("title = \"quote\n"), 2);
+    EXPECT_NE(part(kVelkorResult).find("\"line\":1,"), std::string::npos) << part(kVelkorResult);
+}
+
+TEST(WebApi, PlacesPointAtThePositionValues) {
+    const std::string text =
+        "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 5\n"
+        "[[route.signal]]\nname = \"B\"   # comment\nposition =   1200.5  # far\naspect = 0\n"
+        "[[route.beacon]]\nposition = -30\noptional = 5110\n"
+        "[[route.beacon]]\noptional = 1\n"  // no position: no place
+        "= no key\n";                       // not TOML beyond this: no places at all
+    EXPECT_TRUE(trackItemPlaces(text).empty());
+    const std::string good = text.substr(0, text.find("= no key"));
+    const std::vector<TrackItemPlace> places = trackItemPlaces(good);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].name, "A");
+    EXPECT_EQ(textAt(good, places[0]), "0");
+    EXPECT_EQ(places[1].name, "B");
+    EXPECT_EQ(places[1].position, 1200.5);
+    EXPECT_EQ(textAt(good, places[1]), "1200.5");
+    EXPECT_EQ(places[2].kind, TrackItemPlace::Kind::Beacon);
+    EXPECT_EQ(places[2].index, 0);
+    EXPECT_EQ(textAt(good, places[2]), "-30");
+}
+
+TEST(WebApi, AChartOfAStretchIsScaledToIt) {
+    ASSERT_EQ(run(example("demo.toml")), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)
+        << part(kVelkorResult);
+    EXPECT_EQ(velkor_part_size(kVelkorSamples) % (4 * sizeof(double)), 0u);
+    ASSERT_EQ(velkor_redraw(0, 1000, 2500), 0);
+    const std::string result = part(kVelkorResult);
+    const auto xMin = std::stod(result.substr(result.find("\"xMin\":") + 7));
+    const auto xMax = std::stod(result.substr(result.find("\"xMax\":") + 7));
+    EXPECT_GE(xMin, 1000);
+    EXPECT_LT(xMin, 1010);
+    EXPECT_LE(xMax, 2500);
+    EXPECT_GT(xMax, 2490);
+    EXPECT_NE(part(kVelkorChartSvg).find(">1600</text>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velkor::web
