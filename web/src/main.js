@@ -10,23 +10,50 @@ const STORAGE_KEY = 'velkor-scenario';
 
 const $ = (id) => document.getElementById(id);
 
-// One worker, one request at a time; answers come back by request number.
+const RUN_LIMIT_MS = 30000;
+
+// One worker, one request at a time; answers come back by request number. A worker whose
+// module failed, or that takes too long over a run, is ended and a new one started.
 class Runner {
   constructor(script) {
-    this.worker = new Worker(script);
+    this.script = script;
     this.waiting = new Map();
     this.next = 1;
+    this.start();
+  }
+
+  start() {
+    this.worker = new Worker(this.script);
     this.worker.onmessage = (event) => {
-      const resolve = this.waiting.get(event.data.id);
+      const waiting = this.waiting.get(event.data.id);
       this.waiting.delete(event.data.id);
-      resolve?.(event.data);
+      if (!waiting) return;
+      clearTimeout(waiting.timer);
+      if (event.data.status === -1) this.restart();
+      waiting.resolve(event.data);
     };
+  }
+
+  restart() {
+    this.worker.terminate();
+    for (const [id, waiting] of this.waiting) {
+      clearTimeout(waiting.timer);
+      waiting.resolve({ id, status: -1, failure: 'the simulator was restarted' });
+    }
+    this.waiting.clear();
+    this.start();
   }
 
   ask(request) {
     const id = this.next++;
     return new Promise((resolve) => {
-      this.waiting.set(id, resolve);
+      const timer = setTimeout(() => {
+        this.waiting.delete(id);
+        resolve({ id, status: -1,
+                  failure: `the run took more than ${RUN_LIMIT_MS / 1000} s and was stopped` });
+        this.restart();
+      }, RUN_LIMIT_MS);
+      this.waiting.set(id, { resolve, timer });
       this.worker.postMessage({ id, ...request });
     });
   }

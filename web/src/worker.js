@@ -78,13 +78,14 @@ function redraw(module, request) {
 }
 
 onmessage = async (event) => {
-  const module = await ready;
   const request = event.data;
   let answer;
   try {
+    const module = await ready;
     answer = request.kind === 'redraw' ? redraw(module, request) : run(module, request);
   } catch (error) {
-    answer = { status: -1, failure: String(error) };
+    // The module could not start, or stopped (out of memory, say): the page starts anew.
+    answer = { status: -1, failure: String(error?.message ?? error) };
   }
   const transfer = answer.samples ? [answer.samples.buffer] : [];
   postMessage({ id: request.id, ...answer }, transfer);
