@@ -535,34 +535,53 @@ void appendFixedReal(std::string& out, double value, int decimals) {
     // |value| = significand * 2^exponent; times 10^decimals, rounded to a whole number.
     const uint64_t significand = exponentField == 0 ? fraction : fraction | uint64_t{1} << 52;
     const int64_t exponent = (exponentField == 0 ? 1 : exponentField) - 1075;
-    BigNumber scaled;
-    scaled.limbs[0] = static_cast<uint32_t>(significand);
-    scaled.limbs[1] = static_cast<uint32_t>(significand >> 32);
-    scaled.size = 2;
-    dropHighZeros(scaled);
     constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
                                     100000, 1000000, 10000000, 100000000, 1000000000};
-    multiplyAdd(scaled, kPowers[decimals], 0);
-    if (exponent >= 0) {
-        shiftLeft(scaled, exponent);
-    } else {
-        const bool half = bitAt(scaled, -exponent - 1);
-        const bool aboveHalf = anyBitBelow(scaled, -exponent - 1);
-        shiftRight(scaled, -exponent);
-        if (half && (aboveHalf || bitAt(scaled, 0))) {
-            multiplyAdd(scaled, 1, 1);
-        }
-    }
-    // The digits from the lowest, nine at a time; at least one before the point.
+    const uint32_t power = kPowers[decimals];
     char digits[kFixedTextDigits];
     char* first = digits + sizeof digits;
     int written = 0;
-    while (scaled.size > 0 || written <= decimals) {
-        uint32_t chunk = divide(scaled, 1000000000u);
-        for (int i = 0; i < 9 && (scaled.size > 0 || chunk != 0 || written <= decimals); ++i) {
-            *--first = static_cast<char>('0' + chunk % 10);
-            chunk /= 10;
+    if (exponent < 0 && exponent > -64 && significand <= UINT64_MAX / power) {
+        // The values the tools write: the scaled number fits 64 bits, and the rounding is
+        // a look at the bits shifted out.
+        const uint64_t product = significand * power;
+        const int shift = static_cast<int>(-exponent);
+        uint64_t rounded = product >> shift;
+        const uint64_t rest = product & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) {
+            ++rounded;
+        }
+        do {
+            *--first = static_cast<char>('0' + rounded % 10);
+            rounded /= 10;
             ++written;
+        } while (rounded != 0 || written <= decimals);
+    } else {
+        BigNumber scaled;
+        scaled.limbs[0] = static_cast<uint32_t>(significand);
+        scaled.limbs[1] = static_cast<uint32_t>(significand >> 32);
+        scaled.size = 2;
+        dropHighZeros(scaled);
+        multiplyAdd(scaled, power, 0);
+        if (exponent >= 0) {
+            shiftLeft(scaled, exponent);
+        } else {
+            const bool half = bitAt(scaled, -exponent - 1);
+            const bool aboveHalf = anyBitBelow(scaled, -exponent - 1);
+            shiftRight(scaled, -exponent);
+            if (half && (aboveHalf || bitAt(scaled, 0))) {
+                multiplyAdd(scaled, 1, 1);
+            }
+        }
+        // The digits from the lowest, nine at a time; at least one before the point.
+        while (scaled.size > 0 || written <= decimals) {
+            uint32_t chunk = divide(scaled, 1000000000u);
+            for (int i = 0; i < 9 && (scaled.size > 0 || chunk != 0 || written <= decimals); ++i) {
+                *--first = static_cast<char>('0' + chunk % 10);
+                chunk /= 10;
+                ++written;
+            }
         }
     }
     const std::size_t whole = static_cast<std::size_t>(written - decimals);

@@ -388,12 +388,13 @@ std::string Chart::draw(const std::string& title) {
 
 }  // namespace
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis) {
-    return Chart(record, axis).draw(title);
-}
-
-ChartScale chartScale(const RunRecord& record, ChartAxis axis) {
-    return Chart(record, axis).scale();
+std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
+                      ChartScale* scale) {
+    Chart chart(record, axis);
+    if (scale != nullptr) {
+        *scale = chart.scale();
+    }
+    return chart.draw(title);
 }
 
 }  // namespace velkor::sim

@@ -12,17 +12,17 @@ namespace velkor::sim {
 
 enum class ChartAxis { Position, Time };
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis);
-
-// Where the chart of this record puts things, in the picture's own units: x (a position
-// in m, or a time in ms of the day) from xMin at plotLeft to xMax at plotRight, speed
-// from 0 at plotBottom to yMax at plotTop. For a page that points into the picture.
+// Where a chart puts things, in the picture's own units: x (a position in m, or a time in
+// ms of the day) from xMin at plotLeft to xMax at plotRight, speed from 0 at plotBottom to
+// yMax at plotTop. For a page that points into the picture.
 struct ChartScale {
     double width = 0, height = 0;
     double plotLeft = 0, plotRight = 0, plotTop = 0, plotBottom = 0;
     double xMin = 0, xMax = 0, yMax = 0;
 };
 
-ChartScale chartScale(const RunRecord& record, ChartAxis axis);
+// The chart; its scale too, when scale is given.
+std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
+                      ChartScale* scale = nullptr);
 
 }  // namespace velkor::sim

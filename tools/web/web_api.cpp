@@ -138,9 +138,10 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::str
     const bool window = from < to;
     const RunRecord stretch = window ? stretchOf(s.record, axis, from, to) : RunRecord{};
     const RunRecord& drawn = window ? stretch : s.record;
-    s.parts[kVelkorChartSvg] = drawChart(drawn, chartTitle(*s.scenario), axis);
+    ChartScale scale;
+    s.parts[kVelkorChartSvg] = drawChart(drawn, chartTitle(*s.scenario), axis, &scale);
     json += ",\"scale\":";
-    appendScale(json, chartScale(drawn, axis), axis);
+    appendScale(json, scale, axis);
     json += ",\"places\":";
     appendPlaces(json, s.text);
 }
