@@ -11,7 +11,8 @@ cd "$(dirname "$0")/../.."
 
 echo "--- default (the Linux programs that drive and judge the Wine runs)"
 cmake --preset default >/dev/null
-cmake --build --preset default -j 2 --target velkor_conformance_test velkor_real_text_reference
+cmake --build --preset default -j 2 --target velkor_conformance_test velkor_real_text_reference \
+    velkor_replay_wine_test
 
 for preset in win32 win64; do
     echo "--- $preset"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/call_script_folder.h"
 #include "support/shell_command.h"
 
 namespace fs = std::filesystem;
@@ -42,15 +43,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 std::vector<std::string> scriptNames() {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(scriptsFolder, error)) {
-        if (entry.path().extension() == ".calls") {
-            names.push_back(entry.path().stem().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return velkor::testing::callScriptNames(scriptsFolder);
 }
 
 class Conformance : public ::testing::TestWithParam<std::string> {};
@@ -83,14 +76,7 @@ TEST_P(Conformance, TranscriptMatchesExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scriptNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](char c) {
-                                     return !std::isalnum(static_cast<unsigned char>(c));
-                                 },
-                                 '_');
-                             return name;
+                             return velkor::testing::testNameOfScript(info.param);
                          });
 
 TEST(ConformanceFolder, HoldsScripts) {

@@ -23,6 +23,7 @@
 #include "common/call_script.h"
 #include "common/plugin_library.h"
 #include "common/transcript.h"
+#include "replay/windows_dll_runner.h"
 
 namespace fs = std::filesystem;
 using namespace velkor;
@@ -90,10 +91,13 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    const replay::WindowsReplayOptions windowsReplay = replay::takeWindowsReplayOptions(argc, argv);
     if (argc != 3) {
-        std::cerr << "usage: velkor-replay PLUGIN SCRIPT\n"
+        std::cerr << "usage: velkor-replay [--windows-replay EXE] PLUGIN SCRIPT\n"
                      "Replays the host calls of SCRIPT against the plug-in library PLUGIN and "
-                     "prints what it answered.\n";
+                     "prints what it answered.\n"
+                     "On Linux a Windows DLL is replayed under Wine by the velkor-replay.exe of "
+                     "its width, found beside the DLL or this program, or given as EXE.\n";
         return kBadInput;
     }
     const fs::path pluginPath = fs::absolute(argv[1]);
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!fs::is_regular_file(pluginPath, error)) {
         return fail("no plug-in library at " + pluginPath.string());
+    }
+    if (const auto status = replay::replayWindowsDll(pluginPath, scriptText, windowsReplay)) {
+        return *status;
     }
 
     RunFolder run;
