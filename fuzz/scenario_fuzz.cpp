@@ -1,6 +1,7 @@
 // Any bytes as a velkor-sim scenario: the reader either refuses them with one message that
-// names the file, line and column, or gives a scenario. A short scenario is then run, with
-// the plug-in's own code, to its end.
+// names the file, line and column (or, for a table the file lacks, the file and the table),
+// or gives a scenario. A short scenario is then run, with the plug-in's own code, to its
+// end.
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,21 @@ bool namesItsPlace(const std::string& error) {
     return error.compare(at, 2, ": ") == 0 && error.size() > at + 2;
 }
 
+// "scenario.toml: TABLE: missing: every scenario needs a [TABLE] table ..."
+bool namesTheMissingTable(const std::string& error) {
+    const std::string prefix = kSourceName + ": ";
+    if (error.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::size_t keyEnd = error.find(':', prefix.size());
+    if (keyEnd == std::string::npos || keyEnd == prefix.size()) {
+        return false;
+    }
+    const std::string table = error.substr(prefix.size(), keyEnd - prefix.size());
+    const std::string expected = ": missing: every scenario needs a [" + table + "] table";
+    return error.compare(keyEnd, expected.size(), expected) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -54,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fail("neither a scenario nor an error, or both", result.error);
     }
     if (!result.scenario) {
-        if (!namesItsPlace(result.error)) {
+        if (!namesItsPlace(result.error) && !namesTheMissingTable(result.error)) {
             fail("an error that does not name its place", result.error);
         }
         return 0;

@@ -67,17 +67,20 @@ void OneSimulatedHourWithTrace(benchmark::State& state) {
         (std::filesystem::temp_directory_path() / "velkor-sim-benchmark.csv").string();
     std::size_t frames = 0;
     for (auto _ : state) {
-        TraceWriter trace(tracePath);
-        if (!trace.open()) {
-            state.SkipWithError(trace.error().c_str());
+        OutputFile file(tracePath);
+        if (!file.open()) {
+            state.SkipWithError(file.error().c_str());
             return;
         }
+        TraceWriter trace(file);
+        trace.open();
         RunOptions options;
         options.trace = &trace;
         const RunRecord record = runScenario(*read.scenario, options);
         frames = record.samples.size();
-        if (!trace.commit()) {
-            state.SkipWithError(trace.error().c_str());
+        trace.flush();
+        if (!file.commit()) {
+            state.SkipWithError(file.error().c_str());
             return;
         }
         benchmark::DoNotOptimize(record.summary.endPosition);

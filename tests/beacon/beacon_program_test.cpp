@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/tool_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +67,34 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
         {"encode aspect 12 1000", 2, "", "999 km/h"},
         {"encode restriction 2147483 649", 2, "", "-2147483648"},
         {"encode restriction -45 60", 2, "", "negative"},
-        {"decode", 2, "", "N"},
+        {"decode", 2, "", "N is required"},
+        // Every number is decimal: a leading 0 is no octal, 0x no hexadecimal.
+        {"encode restriction 300 045", 0, "-300045: restriction to 45 km/h, 300 m", ""},
+        {"decode 03045", 0, "3045: aspect 3 limited to 45 km/h", ""},
+        {"decode 08", 0, "8: ignored", ""},
+        {"decode +3045", 0, "3045: aspect 3", ""},
+        {"decode 0x10", 2, "", "N: '0x10' is not a whole number in decimal digits"},
+        {"decode 2147483648", 2, "", "2147483648 lies outside the 32-bit range"},
+        {"encode aspect 3 4.5", 2, "", "SPEED: '4.5' is not a whole number in decimal digits"},
+        {"encode stop-target --distance 0x1p4", 2, "",
+         "--distance: '0x1p4' is not a number in decimal digits"},
+        {"encode immediate-zone --distance nan", 2, "",
+         "--distance: 'nan' is not a number in decimal digits"},
+        {"encode immediate-zone --distance ''", 2, "",
+         "--distance: '' is not a number in decimal digits"},
+        {"encode immediate-zone --distance .5e1", 0, "beacon: type 27, distance 5, optional 2", ""},
+        // The conventions every tool keeps.
+        {"--version", 0, "velkor-beacon " VELKOR_PROJECT_VERSION "\n", ""},
+        {"--help", 0, "Usage: velkor-beacon [OPTIONS] SUBCOMMAND", ""},
+        {"encode --help", 0, "Exit codes:\n  0  the value is explained", ""},
+        {"--bogus", 2, "", "velkor-beacon: unknown option --bogus\nRun velkor-beacon --help"},
+        {"decode --bogus 5", 2, "", "unknown option --bogus"},
+        {"decode 1 2", 2, "", "unexpected argument 2"},
+        {"", 2, "", "say what to do: decode or encode"},
+        {"encode stop-target --signal 0 --signal 1", 2, "", "--signal is given more than once"},
+        {"decode 5 >/dev/full", 1, "",
+         "velkor-beacon: cannot write the answer to the standard output: No space left on "
+         "device"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runProgram(c.arguments);
@@ -77,6 +106,15 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
         } else {
             EXPECT_EQ(outcome.err, "") << c.arguments;
         }
+    }
+}
+
+TEST(BeaconProgram, HelpNamesTheToolAndPutsEachEntryOnOneLine) {
+    for (const char* command : {"--help", "encode --help", "encode stop-target --help"}) {
+        const Outcome help = runProgram(command);
+        EXPECT_EQ(help.out.find(VELKOR_BEACON_PROGRAM), std::string::npos)
+            << "the build path: " << help.out;
+        EXPECT_EQ(velkor::testing::wrappedHelpLine(help.out), "") << command;
     }
 }
 

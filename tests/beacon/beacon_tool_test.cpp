@@ -168,7 +168,7 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         {{"encode", "immediate-zone", "--distance", "1e40"}, "finite"},
         {{"decode", "2147483648"}, "2147483648"},
         {{"decode", "twelve"}, "twelve"},
-        {{"encode"}, "subcommand"},
+        {{"encode"}, "say what to do: aspect, stop-aspect"},
     };
     for (const RefusalCase& c : cases) {
         const ToolRun refused = run(c.args);

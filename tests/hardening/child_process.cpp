@@ -59,8 +59,16 @@ ChildResult runInChild(const ChildSetup& setup, const std::function<std::string(
     if (child == 0) {
         ::close(pipeEnds[0]);
         const std::string setupError = prepare(setup);
-        // 'S' and the reason, or 'R' and the body's failures.
-        writeAll(pipeEnds[1], setupError.empty() ? "R" + body() : "S" + setupError);
+        // 'S' and the reason, or 'R' and the body's failures. The mark is written on its
+        // own: `"R" + text` makes GCC 12 at -O3 warn falsely of an overlapping copy
+        // (-Wrestrict) in the string's insert at the front, an error in a Release build.
+        if (setupError.empty()) {
+            writeAll(pipeEnds[1], "R");
+            writeAll(pipeEnds[1], body());
+        } else {
+            writeAll(pipeEnds[1], "S");
+            writeAll(pipeEnds[1], setupError);
+        }
         ::_exit(0);
     }
     ::close(pipeEnds[1]);

@@ -1,13 +1,16 @@
-// velkor-replay run as a separate process on bad input: exit code 2 and a message that
-// names what is wrong, and no transcript.
+// velkor-replay run as a separate process: its command line, and on bad input exit code 2
+// and a message that names what is wrong, and no transcript.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace velkor::testing {
 namespace {
@@ -123,6 +126,115 @@ TEST_P(NotALibrary, ShowsTheLoadersReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotALibrary, ::testing::Values("", "not a library\n"));
+
+// A command line, run in a folder holding good.calls (a short script), bad.calls (a script
+// with a bad line), a folder named calls.d and a link to no file; PLUGIN stands for the
+// shared library.
+struct CommandLineCase {
+    const char* name;
+    const char* arguments;
+    int exitCode;
+    bool onStdout;        // the message is on the standard output, else on the standard error
+    const char* message;  // a part of what that stream shows
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+std::string withPlugin(std::string arguments) {
+    const std::string mark = "PLUGIN";
+    for (std::size_t at; (at = arguments.find(mark)) != std::string::npos;) {
+        arguments.replace(at, mark.size(), VELKOR_PLUGIN);
+    }
+    return arguments;
+}
+
+TEST_P(CommandLine, GivesItsExitCodeAndMessage) {
+    const CommandLineCase& c = GetParam();
+    TempFolder folder;
+    writeFile(folder / "good.calls", "Load\nInitialize 0\nElapse 10 1000\n");
+    writeFile(folder / "bad.calls", "Elapse 1\n");
+    std::filesystem::create_directory(folder / "calls.d");
+    std::filesystem::create_symlink(folder / "gone.calls", folder / "dangling.calls");
+    const ToolRun run =
+        runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " " + withPlugin(c.arguments));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::string& shown = c.onStdout ? run.out : run.err;
+    EXPECT_NE(shown.find(c.message), std::string::npos)
+        << (c.onStdout ? "out: " : "err: ") << shown;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("velkor-replay: ", 0), 0u) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"Help", "--help", 0, true, "Usage: velkor-replay [OPTIONS] PLUGIN SCRIPT"},
+        CommandLineCase{"HelpShort", "-h", 0, true, "Exit codes:\n  0  the transcript is printed"},
+        CommandLineCase{"HelpAmongArguments", "PLUGIN --help good.calls", 0, true,
+                        "  SCRIPT       the call script"},
+        CommandLineCase{"Version", "--version", 0, true,
+                        "velkor-replay " VELKOR_PROJECT_VERSION "\n"},
+        CommandLineCase{"NoArguments", "", 2, false,
+                        "give both the plug-in library and the script"},
+        CommandLineCase{"OnlyThePlugin", "PLUGIN", 2, false,
+                        "give both the plug-in library and the script"},
+        CommandLineCase{"ThirdArgument", "PLUGIN good.calls more", 2, false,
+                        "unexpected argument more"},
+        CommandLineCase{"UnknownOption", "--bogus PLUGIN good.calls", 2, false,
+                        "unknown option --bogus\nRun velkor-replay --help"},
+        CommandLineCase{"ScriptIsAFolder", "PLUGIN calls.d", 2, false,
+                        "cannot read the script calls.d: is a folder, not a file"},
+        CommandLineCase{"ScriptMissing", "PLUGIN none.calls", 2, false,
+                        "cannot read the script none.calls: No such file or directory"},
+        CommandLineCase{"ScriptLinkToNothing", "PLUGIN dangling.calls", 2, false,
+                        "cannot read the script dangling.calls: No such file or directory"},
+        CommandLineCase{"ScriptBelowAFile", "PLUGIN good.calls/x", 2, false,
+                        "cannot read the script good.calls/x: Not a directory"},
+        // Opens, then fails in the middle of reading, as a file that vanishes from a network
+        // share or a failing disk does.
+        CommandLineCase{"ScriptFailsWhileRead", "PLUGIN /proc/self/mem", 2, false,
+                        "cannot read the script /proc/self/mem: Input/output error"},
+        CommandLineCase{"ScriptFromStandardInput", "PLUGIN - <good.calls", 0, true,
+                        "E 0 0 0 0 | P"},
+        CommandLineCase{"BadLineOfStandardInput", "PLUGIN - <bad.calls", 2, false,
+                        "standard input: line 1: Elapse takes 2 arguments, not 1"},
+        CommandLineCase{"OptionsEnded", "-- PLUGIN good.calls", 0, true, "E 0 0 0 0 | P"},
+        CommandLineCase{"TranscriptCannotBeWritten", "PLUGIN good.calls >/dev/full", 1, false,
+                        "cannot write the transcript: No space left on device"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(CommandLineHelp, NamesTheToolAndPutsEachEntryOnOneLine) {
+    TempFolder folder;
+    const ToolRun help = runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " --help");
+    EXPECT_EQ(help.out.rfind("velkor-replay: ", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.find(VELKOR_REPLAY), std::string::npos) << "the build path: " << help.out;
+    EXPECT_EQ(wrappedHelpLine(help.out), "");
+}
+
+TEST(UnreadableScript, IsBadInputWithTheReason) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "runs as root, who reads any file whatever its permissions";
+    }
+    TempFolder folder;
+    writeFile(folder / "locked.calls", "Load\n");
+    std::filesystem::permissions(folder / "locked.calls", std::filesystem::perms::none);
+    const ToolRun run =
+        runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " locked.calls");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("cannot read the script locked.calls: Permission denied"),
+              std::string::npos)
+        << run.err;
+}
 
 }  // namespace
 }  // namespace velkor::testing

@@ -12,9 +12,12 @@
 
 #include "common/transcript.h"
 #include "example_support.h"
+#include "sim/account.h"
 #include "sim/output_file.h"
 #include "sim/plugin_host.h"
+#include "sim/scenario_reader.h"
 #include "sim/simulation.h"
+#include "sim/trace_csv.h"
 
 namespace velkor::sim {
 namespace {
@@ -41,10 +44,10 @@ std::vector<std::string> runAndCapture(const std::string& command) {
     return lines;
 }
 
-class RecordedRun : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(RecordedRun, ReplaysToTheSamePanelAndSoundValues) {
-    const Scenario scenario = testing::readExample(GetParam());
+// Runs the scenario recording its calls, replays the recording with velkor-replay against
+// the shared library and requires the same handle commands and panel and sound values,
+// frame by frame.
+void expectReplaysAlike(const Scenario& scenario, const std::string& name) {
     script::CallScript recording;
     std::vector<std::string> seen;
     RunOptions options;
@@ -57,7 +60,7 @@ TEST_P(RecordedRun, ReplaysToTheSamePanelAndSoundValues) {
 
     const fs::path script =
         fs::temp_directory_path() /
-        ("velkor-sim-test-" + std::to_string(::getpid()) + "-" + GetParam() + ".calls");
+        ("velkor-sim-test-" + std::to_string(::getpid()) + "-" + name + ".calls");
     std::string error;
     ASSERT_TRUE(writeOutputFile(script.string(), callScriptText(recording), error)) << error;
     const std::vector<std::string> transcript = runAndCapture(
@@ -87,6 +90,12 @@ TEST_P(RecordedRun, ReplaysToTheSamePanelAndSoundValues) {
         expectedFile);
 }
 
+class RecordedRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RecordedRun, ReplaysToTheSamePanelAndSoundValues) {
+    expectReplaysAlike(testing::readExample(GetParam()), GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, RecordedRun,
                          ::testing::Values("demo.toml", "careless-approach.toml",
                                            "speed-restriction.toml", "vigilance-and-doors.toml"),
@@ -97,6 +106,60 @@ INSTANTIATE_TEST_SUITE_P(Examples, RecordedRun,
                              }
                              return name;
                          });
+
+// A run from 23:59:30 on into the next day: the host time goes on past 24:00:00 without a
+// step back, the run goes frame for frame as the same run at noon (the vigilance device
+// counts its minute across midnight), and the recording replays alike.
+Scenario vigilanceRunFrom(const std::string& start, const std::string& end) {
+    const ReadResult read = readScenarioText(
+        "[train]\npower_acceleration = [1.0]\nfull_acceleration_up_to = 40\n"
+        "brake_deceleration = [1.0, 2.0]\nemergency_deceleration = 4.0\nstart_speed = 60\n"
+        "start_time = " +
+            start + "\n[settings]\nEBEnabled = 1\n[run]\nuntil_time = " + end +
+            "\n[driver]\nkeeper = \"off\"\n[[route.signal]]\nname = \"A\"\nposition = 0\n"
+            "aspect = 3\n[[route.beacon]]\nposition = 0\noptional = 3090\n",
+        "midnight.toml");
+    EXPECT_TRUE(read.scenario) << read.error;
+    return read.scenario.value_or(Scenario{});
+}
+
+TEST(RunPastMidnight, GoesAsAtNoonAndReplaysAlike) {
+    const Scenario night = vigilanceRunFrom("23:59:30", "00:01:30");
+    const Scenario noon = vigilanceRunFrom("11:59:30", "12:01:30");
+    const RunRecord atNight = runScenario(night);
+    const RunRecord atNoon = runScenario(noon);
+    constexpr int32_t kMidnight = 24 * 3600 * 1000;
+    constexpr int32_t kTwelveHours = 12 * 3600 * 1000;
+    EXPECT_EQ(atNight.samples.front().time, kMidnight - 30 * 1000);
+    EXPECT_EQ(atNight.samples.back().time, kMidnight + 90 * 1000);
+    ASSERT_EQ(atNight.samples.size(), atNoon.samples.size());
+    for (std::size_t i = 0; i < atNight.samples.size(); ++i) {
+        FrameSample shifted = atNoon.samples[i];
+        shifted.time += kTwelveHours;
+        std::string nightRow;
+        std::string noonRow;
+        appendTraceRow(nightRow, atNight.samples[i]);
+        appendTraceRow(noonRow, shifted);
+        ASSERT_EQ(nightRow, noonRow) << "frame " << i;
+    }
+    // The run shows the vigilance alarm and trip, and they fall after midnight.
+    EXPECT_EQ(atNight.summary.vigilanceTrips, 1);
+    const auto alarm =
+        std::find_if(atNight.samples.begin(), atNight.samples.end(),
+                     [](const FrameSample& sample) { return sample.has(kVigilanceAlarm); });
+    ASSERT_NE(alarm, atNight.samples.end());
+    EXPECT_GT(alarm->time, kMidnight);
+    const auto atMidnight =
+        std::find_if(atNight.samples.begin(), atNight.samples.end(),
+                     [](const FrameSample& sample) { return sample.time == kMidnight; });
+    ASSERT_NE(atMidnight, atNight.samples.end());
+    std::string row;
+    appendTraceRow(row, *atMidnight);
+    EXPECT_EQ(row.rfind("86400000,24:00:00.000,", 0), 0u) << row;
+    EXPECT_NE(formatSummary(atNight.summary).find("(23:59:30 to 24:01:30)"), std::string::npos)
+        << formatSummary(atNight.summary);
+    expectReplaysAlike(night, "midnight");
+}
 
 // A real setting that the file's six decimals cannot hold is run with the value the file
 // gives, so the recording replays alike.

@@ -9,6 +9,8 @@
 #include "example_support.h"
 #include "sim/account.h"
 #include "sim/clock_text.h"
+#include "sim/run_warnings.h"
+#include "sim/scenario_reader.h"
 #include "sim/simulation.h"
 #include "sim/svg_chart.h"
 #include "sim/trace_csv.h"
@@ -123,6 +125,100 @@ TEST_F(RunOutputs, TraceHasARowPerFrameWithEveryColumn) {
         0u)
         << first;
 }
+
+TEST_F(RunOutputs, ChartStaysWellFormedForTitlesThatAreNotUtf8) {
+    const std::string svg =
+        drawChart(record_, "caf\xe9 \x01 Z\xc3\xbcrich \xc0\xaf \xed\xa0\x80", ChartAxis::Time);
+    // Each byte that is no character of the file's UTF-8 becomes U+FFFD; the rest stays.
+    EXPECT_NE(svg.find("caf\xEF\xBF\xBD \xEF\xBF\xBD Z\xc3\xbcrich \xEF\xBF\xBD\xEF\xBF\xBD "
+                       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"),
+              std::string::npos);
+    for (const char bad : {'\xe9', '\x01', '\xc0', '\xed'}) {
+        EXPECT_EQ(svg.find(bad), std::string::npos) << static_cast<int>(bad);
+    }
+}
+
+TEST_F(RunOutputs, TheDemoRunsWithoutWarnings) {
+    EXPECT_EQ(runWarnings(scenario_, record_), std::vector<std::string>{});
+}
+
+// A short train and a run of a few minutes, with the route and driver each case gives.
+struct WarningCase {
+    const char* name;
+    const char* scenario;
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(RunWarnings, SayWhatTheRunDidNotShow) {
+    const std::string text = std::string(
+                                 "[train]\npower_acceleration = [1.0]\nfull_acceleration_up_to = "
+                                 "40\nbrake_deceleration = [1.0]\nemergency_deceleration = 4.0\n"
+                                 "start_position = 100\n") +
+                             GetParam().scenario;
+    const ReadResult read = readScenarioText(text, "w.toml");
+    ASSERT_TRUE(read.scenario) << read.error;
+    const RunRecord record = runScenario(*read.scenario);
+    EXPECT_EQ(runWarnings(*read.scenario, record), GetParam().warnings) << formatAccount(record);
+}
+
+constexpr const char* kNeverMoved =
+    "the train never moved: the scenario gives the speed keeper no [[driver.speed]] entries";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunWarnings,
+    ::testing::Values(
+        WarningCase{"AspectEntryBehindTheStart",
+                    "[run]\nuntil_time = 120\n[[route.beacon]]\nposition = 50\noptional = 3060\n",
+                    {"the pattern protection never came on: the aspect-entry beacons lie behind "
+                     "the start, and beacons behind the start are never passed",
+                     kNeverMoved}},
+        WarningCase{"AspectEntryNeverReached",
+                    "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 5000\noptional = 3060\n",
+                    {"the pattern protection never came on: the train never reached an "
+                     "aspect-entry beacon (type 27, optional value 1000 x aspect + speed), the "
+                     "only kind that switches it on",
+                     kNeverMoved}},
+        WarningCase{"NoAspectEntry",
+                    "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 150\noptional = 1\n"
+                    "[[route.beacon]]\nposition = 160\ntype = 26\noptional = 3060\n",
+                    {"the pattern protection never came on: no beacon of the route is an aspect "
+                     "entry (type 27, optional value 1000 x aspect + speed), the only kind that "
+                     "switches it on",
+                     kNeverMoved}},
+        WarningCase{
+            "ProtectionSwitchedOffInTheSettings",
+            "[settings]\nPEnabled = 0\n[run]\nuntil_time = 60\n[[route.beacon]]\n"
+            "position = 100\noptional = 3060\n",
+            {"the pattern protection never came on: PEnabled is 0 in [settings]", kNeverMoved}},
+        WarningCase{"KeeperHeldAtAStand",
+                    "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 100\noptional = 3060\n"
+                    "[[driver.speed]]\nfrom = 0\nspeed = 30\n[[driver.stop]]\nposition = 100\n"
+                    "dwell = 100\n[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 3\n",
+                    {"the train never moved"}},
+        WarningCase{"HeldByTheProtectionWithoutSignals",
+                    "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 100\noptional = 3060\n"
+                    "[[driver.speed]]\nfrom = 0\nspeed = 30\n",
+                    {"the train never moved: the protection's brake held it (in a section of "
+                     "aspect 0, a stop aspect, or before the first signal, where the host reports "
+                     "no aspect)"}},
+        WarningCase{"TwelveHourLimit",
+                    "[run]\nuntil_position = 1e7\nframe_step = 1000\n[[route.beacon]]\n"
+                    "position = 100\noptional = 3060\n[[driver.speed]]\nfrom = 0\nspeed = 5\n"
+                    "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 3\n",
+                    {"the run stopped at the 12-hour limit of a run before it reached "
+                     "until_position 10000000 m"}},
+        WarningCase{"NothingToSay",
+                    "[run]\nuntil_position = 300\n[[route.beacon]]\nposition = 100\n"
+                    "optional = 3060\n[[driver.speed]]\nfrom = 0\nspeed = 30\n"
+                    "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 3\n",
+                    {}}),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velkor::sim

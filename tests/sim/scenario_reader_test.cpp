@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ActionAtTimeAndPosition",
                 kGood + "[[driver.action]]\ntime = 5\nposition = 10\nhorn = 1\n",
                 "t.toml:9:1: driver.action[1].time: give either time or position, not both"},
-        BadCase{"ActionBeforeTheStart", kGood + "[[driver.action]]\ntime = 07:59:00\nhorn = 1\n",
-                "t.toml:10:8: driver.action[1].time: 07:59:00 is before the start at "
-                "08:00:00"},
+        BadCase{"ActionOnTheNextDayBeyondTheLongestRun",
+                kGood + "[[driver.action]]\ntime = 07:59:00\nhorn = 1\n",
+                "t.toml:10:8: driver.action[1].time: 07:59:00 is on the next day, 23 h 59 min "
+                "00 s after the start at 08:00:00: a run lasts at most 12 hours"},
         BadCase{"ActionDoingNothing", kGood + "[[driver.action]]\nposition = 10\n",
                 "t.toml:9:1: driver.action[1]: the action does nothing: give reverser, power, "
                 "brake, key, horn, doors, keeper or braking"},
@@ -182,8 +183,106 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"asleep\", not \"dozing\""},
         BadCase{"StopWaitsForNoSignal",
                 kGood + "[[driver.stop]]\nposition = 500\nwait_for = \"S9\"\n",
-                "t.toml:11:12: driver.stop[1].wait_for: there is no signal named 'S9'"}),
+                "t.toml:11:12: driver.stop[1].wait_for: there is no signal named 'S9'"},
+        // A table the file lacks has no place in it.
+        BadCase{"EmptyFile", "",
+                "t.toml: train: missing: every scenario needs a [train] table with the train's "
+                "performance"},
+        BadCase{"NoRunTable", kTrain,
+                "t.toml: run: missing: every scenario needs a [run] table saying where the run "
+                "ends: until_position, until_time or both"},
+        // Times of day: the field out of range, and its range.
+        BadCase{"HourOutOfRange", withTrainLine(5, "start_time = 25:61:00"),
+                "t.toml:6:16: not a time of day: the hour is 25, and runs from 0 to 23"},
+        BadCase{"MinuteOutOfRange", withTrainLine(5, "start_time = 23:61:00"),
+                "t.toml:6:19: not a time of day: the minute is 61, and runs from 0 to 59"},
+        BadCase{"SecondOutOfRange", withTrainLine(5, "start_time = 23:59:60"),
+                "t.toml:6:22: not a time of day: the second is 60, and runs from 0 to 59"},
+        BadCase{"TimeWithoutSeconds", withTrainLine(5, "start_time = 08:00"),
+                "t.toml:6:19: a time of day is written with its seconds, as 08:05:00"},
+        BadCase{"HourWithOneDigit", withTrainLine(5, "start_time = 8:00:00"),
+                "t.toml:6:15: a time of day is written with two digits each, as 08:05:00"},
+        // Values no train or route has.
+        BadCase{"SpeedBeyondAnyTrain", withTrainLine(5, "start_speed = 1e9"),
+                "t.toml:6:15: train.start_speed: 1000000000 km/h is faster than any train: give "
+                "at most 1000 km/h"},
+        BadCase{"KeptSpeedBeyondAnyTrain", kGood + "[[driver.speed]]\nfrom = 0\nspeed = 1000.5\n",
+                "t.toml:11:9: driver.speed[1].speed: 1000.5 km/h is faster than any train: give "
+                "at most 1000 km/h"},
+        BadCase{"FullAccelerationUpToBeyondAnyTrain",
+                withTrainLine(2, "full_acceleration_up_to = 2e3"),
+                "t.toml:3:27: train.full_acceleration_up_to: 2000 km/h is faster than any train: "
+                "give at most 1000 km/h"},
+        BadCase{"NotchBeyondAnyTrain", withTrainLine(3, "brake_deceleration = [1.0, 60, 3.0]"),
+                "t.toml:4:28: train.brake_deceleration[2]: 60 km/h per second is more than any "
+                "train has: give at most 50 km/h per second"},
+        BadCase{"EmergencyBrakeBeyondAnyTrain", withTrainLine(4, "emergency_deceleration = 50.5"),
+                "t.toml:5:26: train.emergency_deceleration: 50.5 km/h per second is more than any "
+                "train has: give at most 50 km/h per second"},
+        BadCase{"KeeperBrakingBeyondAnyTrain", kGood + "[driver]\nbraking = 1e300\n",
+                "t.toml:10:11: driver.braking: 1e+300 km/h per second is more than any train "
+                "has: give at most 50 km/h per second"},
+        BadCase{"SignalBeyondAnyRoute",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = -10000001\naspect = 0\n",
+                "t.toml:11:12: route.signal[1].position: -10000001 lies beyond the 10,000 km a "
+                "route may reach either way: give -10000000 to 10000000 m"},
+        BadCase{"BeaconDistanceBeyondAnyRoute",
+                kGood + "[[route.beacon]]\nposition = 5\noptional = 1\ndistance = 2e7\n",
+                "t.toml:12:12: route.beacon[1].distance: 20000000 lies beyond the 10,000 km a "
+                "route may reach either way: give -10000000 to 10000000 m"},
+        BadCase{"DwellLongerThanARun", kGood + "[[driver.stop]]\nposition = 500\ndwell = 43201\n",
+                "t.toml:11:9: driver.stop[1].dwell: 43201 s is longer than a run may take: give "
+                "at most 43200 s (12 hours)"},
+        // Past midnight: a time of day before the start is on the next day, within 12 hours.
+        BadCase{"EndOnTheNextDayBeyondTheLongestRun",
+                withTrainLine(5, "start_time = 22:00:00") + "until_time = 10:00:01\n",
+                "t.toml:9:14: run.until_time: 10:00:01 is on the next day, 12 h 00 min 01 s after "
+                "the start at 22:00:00: a run lasts at most 12 hours"},
+        BadCase{"EndInSecondsBeyondTheLongestRun", kGood + "until_time = 43200.001\n",
+                "t.toml:9:14: run.until_time: must lie between 0 and 12 hours after the start"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(ScenarioReader, TimesOfDayBeforeTheStartAreOnTheNextDay) {
+    const ReadResult result =
+        read(withTrainLine(5, "start_time = 22:00:00") + "until_time = 05:00:00\n" +
+             "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 1\n"
+             "changes = [{ time = 23:59:00, aspect = 2 }, { time = 00:01:00, aspect = 3 }]\n"
+             "[[driver.action]]\ntime = 22:00:00\nhorn = 1\n"
+             "[[driver.action]]\ntime = 09:59:59\nhorn = 1\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    // Milliseconds since midnight of the start day, on past 24:00:00.
+    constexpr int32_t kHour = 3600 * 1000;
+    constexpr int32_t kMinute = 60 * 1000;
+    const Scenario& s = *result.scenario;
+    EXPECT_EQ(s.train.startTime, 22 * kHour);
+    EXPECT_EQ(s.run.untilTime, 29 * kHour);
+    EXPECT_EQ(s.signals[0].changes[0].trigger.time, 23 * kHour + 59 * kMinute);
+    EXPECT_EQ(s.signals[0].changes[1].trigger.time, 24 * kHour + kMinute);
+    EXPECT_EQ(s.driver.actions[0].trigger.time, 22 * kHour);
+    EXPECT_EQ(s.driver.actions[1].trigger.time, 33 * kHour + 59 * kMinute + 59 * 1000);
+}
+
+TEST(ScenarioReader, ValuesAtTheLimitsOfTrainsAndRoutesAreRead) {
+    std::string text = std::string(kTrain) +
+                       "start_speed = 1000\nstart_position = -10000000\n"
+                       "rolling_resistance = 50\nair_resistance_at_100 = 50\n"
+                       "[run]\nuntil_position = 10000000\n"
+                       "[driver]\nbraking = 50\nreaction_time = 43200\n"
+                       "[[driver.speed]]\nfrom = -10000000\nspeed = 1000\n"
+                       "[[driver.stop]]\nposition = 10000000\ndwell = 43200\n"
+                       "[[route.beacon]]\nposition = 10000000\noptional = 1\n"
+                       "distance = -10000000\n";
+    text.replace(text.find("emergency_deceleration = 4.0"), 28, "emergency_deceleration = 50");
+    const ReadResult result = read(text);
+    ASSERT_TRUE(result.scenario) << result.error;
+    EXPECT_EQ(result.scenario->train.startSpeed, 1000.0);
+    EXPECT_EQ(result.scenario->train.emergencyDeceleration, 50.0);
+    EXPECT_EQ(result.scenario->beacons[0].distance, -1e7f);
+    // The plug-in's settings keep any value, as its settings file does.
+    const ReadResult settings = read(std::string(kTrain) + kRun +
+                                     "[settings]\nPMaxspeed = 2147483647\nPdecelerate = 1e300\n");
+    ASSERT_TRUE(settings.scenario) << settings.error;
+}
 
 }  // namespace
 }  // namespace velkor::sim

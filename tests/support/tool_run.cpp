@@ -3,11 +3,26 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "support/shell_command.h"
 #include "support/temp_folder.h"
 
 namespace velkor::testing {
+
+namespace {
+
+// Runs a shell command line whose streams go to files of a folder of its own.
+ToolRun runWithStreamsIn(const TempFolder& streams, const std::string& line) {
+    const int status = std::system(line.c_str());
+    ToolRun run;
+    run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(streams / "out");
+    run.err = readFile(streams / "err");
+    return run;
+}
+
+}  // namespace
 
 ToolRun runTool(const std::vector<std::string>& command,
                 const std::vector<std::string>& environment,
@@ -27,12 +42,33 @@ ToolRun runTool(const std::vector<std::string>& command,
     }
     line += " <" + shellQuoted("/dev/null") + " >" + shellQuoted((streams / "out").string()) +
             " 2>" + shellQuoted((streams / "err").string());
-    const int status = std::system(line.c_str());
-    ToolRun run;
-    run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(streams / "out");
-    run.err = readFile(streams / "err");
-    return run;
+    return runWithStreamsIn(streams, line);
+}
+
+ToolRun runToolLine(const std::filesystem::path& folder, const std::string& commandLine) {
+    const TempFolder streams;
+    // A redirection in the command line itself comes after the group's, and wins.
+    const std::string line = "cd " + shellQuoted(folder.string()) + " && { " + commandLine +
+                             "\n} >" + shellQuoted((streams / "out").string()) + " 2>" +
+                             shellQuoted((streams / "err").string());
+    return runWithStreamsIn(streams, line);
+}
+
+std::string wrappedHelpLine(const std::string& help) {
+    std::istringstream lines(help);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // An entry's line starts with two blanks, its name, then blanks and the description.
+        const bool entry = line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ';
+        const bool described = line.find("  ", 2) != std::string::npos &&
+                               line.find_first_not_of(' ', line.find("  ", 2)) != std::string::npos;
+        // A description wrapped onto a line of its own starts far to the right.
+        const bool wrapped = line.rfind("          ", 0) == 0;
+        if ((entry && !described) || wrapped) {
+            return line;
+        }
+    }
+    return {};
 }
 
 }  // namespace velkor::testing

@@ -1,5 +1,5 @@
-// A tool run as a separate process, with its arguments, in a changed environment, and
-// what it printed on each of its streams.
+// A tool run as a separate process, with its exit code and what it printed on each stream;
+// and the checks every tool's help text must pass.
 #pragma once
 
 #include <filesystem>
@@ -14,11 +14,19 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs command (the program, then its arguments) with the environment changes applied:
-// "NAME=VALUE" sets a variable, "-NAME" removes it. An empty workingFolder keeps this
-// process's.
+// Runs command (the program, then its arguments, never through a shell's word splitting)
+// with the environment changes applied: "NAME=VALUE" sets a variable, "-NAME" removes it.
+// An empty workingFolder keeps this process's.
 ToolRun runTool(const std::vector<std::string>& command,
                 const std::vector<std::string>& environment = {},
                 const std::filesystem::path& workingFolder = {});
+
+// Runs the shell command line with folder as its working directory. The streams are kept
+// outside the folder, so that the folder holds only what the tool left there.
+ToolRun runToolLine(const std::filesystem::path& folder, const std::string& commandLine);
+
+// The first line of a help text whose option or argument has its description wrapped onto
+// a line of its own, or empty when every one has its description on its line.
+std::string wrappedHelpLine(const std::string& help);
 
 }  // namespace velkor::testing

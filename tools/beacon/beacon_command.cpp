@@ -7,6 +7,7 @@
 #include <string>
 
 #include "beacon_text.h"
+#include "common/command_line.h"
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
 
@@ -17,8 +18,13 @@ namespace {
 constexpr const char* kFooter =
     "Codes: 1000 x ASPECT + SPEED an aspect entry (SPEED 0: a stop aspect), 1 a stop target,\n"
     "2 an immediate zone, -(1000 x METRES + SPEED) a restriction, -1 clears it, 0 switches\n"
-    "the protection off. 3 to 1000 and 256000 and above are ignored.\n"
-    "Exit code 2: the value cannot be coded, or the command line cannot be read.";
+    "the protection off. 3 to 1000 and 256000 and above are ignored. Every number is read\n"
+    "as decimal: 045 is 45.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the value is explained, or the code formed and explained\n"
+    "  1  the answer could not be written to the standard output\n"
+    "  2  the value cannot be coded, or the command line cannot be read";
 
 // What an encode command line asks for.
 struct EncodeRequest {
@@ -68,7 +74,7 @@ std::string beaconFields(int32_t code, const CLI::Option* signal, int32_t signal
 
 // The parser with its subcommands and options, and the values they fill in.
 struct BeaconCommand::Parts {
-    CLI::App app{"Explains and forms the optional values of type-27 beacons.", "velkor-beacon"};
+    CLI::App app{"velkor-beacon: explains and forms the optional values of type-27 beacons."};
     int32_t decodeValue = 0;
     EncodeRequest r;
     CLI::App* decode = nullptr;
@@ -88,11 +94,13 @@ struct BeaconCommand::Parts {
 };
 
 BeaconCommand::Parts::Parts() {
+    applyToolConventions(app, "velkor-beacon", kFooter);
     app.require_subcommand(1);
-    app.footer(kFooter);
 
     decode = app.add_subcommand("decode", "Explain an optional value in one line");
-    decode->add_option("N", decodeValue, "the beacon's optional value")->required();
+    decode->add_option("N", decodeValue, "the beacon's optional value")
+        ->required()
+        ->transform(decimalInteger());
 
     CLI::App* encode = app.add_subcommand(
         "encode", "Form the optional value for a kind of beacon and explain it in one line");
@@ -100,33 +108,48 @@ BeaconCommand::Parts::Parts() {
 
     aspect = encode->add_subcommand(
         "aspect", "Speed limit of a signal aspect, 1000 x ASPECT + SPEED; protection on");
-    aspect->add_option("ASPECT", r.aspect, "aspect index, 1 to 255")->required();
-    aspect->add_option("SPEED", r.speed, "km/h, 0 to 999; 0 makes a stop aspect")->required();
+    aspect->add_option("ASPECT", r.aspect, "aspect index, 1 to 255")
+        ->required()
+        ->transform(decimalInteger());
+    aspect->add_option("SPEED", r.speed, "km/h, 0 to 999; 0 makes a stop aspect")
+        ->required()
+        ->transform(decimalInteger());
 
     stopAspect = encode->add_subcommand(
         "stop-aspect", "Make an aspect a stop aspect, 1000 x ASPECT; protection on");
-    stopAspect->add_option("ASPECT", r.aspect, "aspect index, 2 to 255")->required();
+    stopAspect->add_option("ASPECT", r.aspect, "aspect index, 2 to 255")
+        ->required()
+        ->transform(decimalInteger());
 
     restriction = encode->add_subcommand(
         "restriction", "Speed restriction METRES beyond the beacon, -(1000 x METRES + SPEED)");
     restriction->add_option("METRES", r.metres, "whole metres from the beacon to its point")
-        ->required();
-    restriction->add_option("SPEED", r.speed, "km/h, 0 to 999")->required();
+        ->required()
+        ->transform(decimalInteger());
+    restriction->add_option("SPEED", r.speed, "km/h, 0 to 999")
+        ->required()
+        ->transform(decimalInteger());
 
     clear = encode->add_subcommand("clear", "End the speed restriction, -1");
     switchOff = encode->add_subcommand("switch-off", "Switch the protection off and reset it, 0");
 
     stopTarget = encode->add_subcommand(
         "stop-target", "Stop target, 1; the beacon's fields name the target's aspect and distance");
-    signalOption = stopTarget->add_option(
-        "--signal", r.signal, "signal field: aspect index of the signal at the stop point");
-    stopDistance = stopTarget->add_option(
-        "--distance", r.distance, "distance field: metres from the beacon to the stop point");
+    signalOption = stopTarget
+                       ->add_option("--signal", r.signal,
+                                    "signal field: aspect index of the signal at the stop point")
+                       ->transform(decimalInteger());
+    stopDistance = stopTarget
+                       ->add_option("--distance", r.distance,
+                                    "distance field: metres from the beacon to the stop point")
+                       ->transform(decimalReal());
 
     immediateZone = encode->add_subcommand(
         "immediate-zone", "Immediate zone, 2; it runs for the distance field plus 5 m");
-    zoneDistance = immediateZone->add_option("--distance", r.distance,
-                                             "distance field: the zone's length less 5 m");
+    zoneDistance =
+        immediateZone
+            ->add_option("--distance", r.distance, "distance field: the zone's length less 5 m")
+            ->transform(decimalReal());
 }
 
 int BeaconCommand::Parts::execute(std::ostream& out, std::ostream& err) {
@@ -183,14 +206,8 @@ int BeaconCommand::run(int argc, const char* const* argv, std::ostream& out, std
     parts_->app.clear();
     parts_->decodeValue = 0;
     parts_->r = EncodeRequest{};
-    try {
-        parts_->app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == 0) {
-            return parts_->app.exit(error, out, err);  // --help
-        }
-        err << "velkor-beacon: " << error.what() << "\nRun with --help for more information.\n";
-        return kExitRefused;
+    if (const std::optional<int> stop = parseToolCommandLine(parts_->app, argc, argv, out, err)) {
+        return *stop;
     }
     return parts_->execute(out, err);
 }

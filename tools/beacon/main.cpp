@@ -2,8 +2,17 @@
 #include <iostream>
 
 #include "beacon_command.h"
+#include "common/exit_codes.h"
+#include "common/standard_output.h"
 
 int main(int argc, char** argv) {
     velkor::beacon_tool::BeaconCommand command;
-    return command.run(argc, argv, std::cout, std::cerr);
+    const int status = command.run(argc, argv, std::cout, std::cerr);
+    const std::string failure = velkor::finishStandardOutput();
+    if (!failure.empty()) {
+        std::cerr << "velkor-beacon: cannot write the answer to the standard output: " << failure
+                  << "\n";
+        return velkor::kExitNotWritten;
+    }
+    return status;
 }

@@ -110,6 +110,19 @@ bool parseReal(std::string_view token, float& value) {
     return true;
 }
 
+// A script word in single quotes, for the messages. Built by appending: GCC 12 at -O3 warns
+// that `"'" + std::string(word)` may copy overlapping memory (-Wrestrict), a false
+// positive of that compiler in the string's insert at the front, which -Werror would turn
+// into a failed Release build.
+std::string quoted(std::string_view word) {
+    std::string text;
+    text.reserve(word.size() + 2);
+    text += '\'';
+    text.append(word);
+    text += '\'';
+    return text;
+}
+
 std::string lineError(int lineNumber, const std::string& what) {
     return "line " + std::to_string(lineNumber) + ": " + what;
 }
@@ -182,7 +195,7 @@ ParseResult parseCallScript(std::string_view text) {
         }
         const CallShape* shape = findShape(word);
         if (shape == nullptr) {
-            result.error = lineError(lineNumber, "unknown call '" + std::string(word) + "'");
+            result.error = lineError(lineNumber, "unknown call " + quoted(word));
             return result;
         }
         static constexpr std::size_t kArgumentCount[] = {0, 1, 2, 4};
@@ -197,12 +210,10 @@ ParseResult parseCallScript(std::string_view text) {
         Call call{shape->name};
         call.lineNumber = lineNumber;
         auto badInteger = [&](std::string_view token) {
-            result.error =
-                lineError(lineNumber, "'" + std::string(token) + "' is not a 32-bit integer");
+            result.error = lineError(lineNumber, quoted(token) + " is not a 32-bit integer");
         };
         auto badReal = [&](std::string_view token) {
-            result.error =
-                lineError(lineNumber, "'" + std::string(token) + "' is not a real number");
+            result.error = lineError(lineNumber, quoted(token) + " is not a real number");
         };
         switch (shape->arguments) {
             case ArgumentShape::None:
@@ -295,18 +306,27 @@ std::string formatShortestReal(float value) {
 std::string formatCall(const Call& call) {
     const CallShape& shape = shapeOf(call.name);
     std::string line = shape.text;
+    // Each argument is appended after its blank rather than joined as `" " + text`: see
+    // quoted() for the compiler warning that form raises.
+    auto argument = [&line](const std::string& text) {
+        line += ' ';
+        line += text;
+    };
     switch (shape.arguments) {
         case ArgumentShape::None:
             break;
         case ArgumentShape::OneInt:
-            line += " " + std::to_string(call.number);
+            argument(std::to_string(call.number));
             break;
         case ArgumentShape::SpeedAndTime:
-            line += " " + formatShortestReal(call.real) + " " + std::to_string(call.number);
+            argument(formatShortestReal(call.real));
+            argument(std::to_string(call.number));
             break;
         case ArgumentShape::Beacon:
-            line += " " + std::to_string(call.number) + " " + std::to_string(call.signal) + " " +
-                    formatShortestReal(call.real) + " " + std::to_string(call.optional);
+            argument(std::to_string(call.number));
+            argument(std::to_string(call.signal));
+            argument(formatShortestReal(call.real));
+            argument(std::to_string(call.optional));
             break;
     }
     return line;

@@ -1,5 +1,5 @@
-// velkor-replay PLUGIN SCRIPT: replays a call script against a build of the plug-in and
-// prints the transcript.
+// velkor-replay [--help] [--version] PLUGIN SCRIPT: replays a call script against a build of
+// the plug-in and prints the transcript.
 //
 // The library is copied, as Velkor with its own extension, into a fresh temporary folder
 // together with the settings files the script names; the process works in that folder,
@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -21,7 +22,11 @@
 #endif
 
 #include "common/call_script.h"
+#include "common/exit_codes.h"
 #include "common/plugin_library.h"
+#include "common/project_version.h"
+#include "common/read_file.h"
+#include "common/standard_output.h"
 #include "common/transcript.h"
 #include "replay/windows_dll_runner.h"
 
@@ -30,11 +35,76 @@ using namespace velkor;
 
 namespace {
 
-constexpr int kBadInput = 2;
+constexpr const char* kHelp =
+    "velkor-replay: replays the host calls of a call script against a build of the Velkor\n"
+    "plug-in and prints what it answered.\n"
+    "Usage: velkor-replay [OPTIONS] PLUGIN SCRIPT\n"
+    "\n"
+    "Positionals:\n"
+    "  PLUGIN       the plug-in library to load, such as build/default/Velkor.so\n"
+    "  SCRIPT       the call script; - reads it from the standard input\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help    Print this help message and exit\n"
+    "  --version    Print the tool's name and version and exit\n"
+    "  --windows-replay EXE  On Linux, the velkor-replay.exe that replays a Windows DLL\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the transcript is printed\n"
+    "  1  the transcript could not be written, or no temporary folder could be set up\n"
+    "  2  bad input: the command line, a script that cannot be read or has a bad line,\n"
+    "     a library that is missing, cannot be loaded or lacks an entry point\n";
 
-int fail(const std::string& message) {
+int fail(int status, const std::string& message) {
     std::cerr << "velkor-replay: " << message << "\n";
-    return kBadInput;
+    return status;
+}
+
+int badInput(const std::string& message) {
+    return fail(kExitBadInput, message);
+}
+
+struct Arguments {
+    std::optional<int> exit;  // set when the tool stops here: --help, --version or a mistake
+    std::string plugin;
+    std::string script;
+};
+
+// The command line: the options, then PLUGIN and SCRIPT; "--" ends the options.
+Arguments readArguments(int argc, char** argv) {
+    Arguments arguments;
+    std::vector<std::string> positionals;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && (argument == "--help" || argument == "-h")) {
+            std::cout << kHelp;
+            arguments.exit = kExitDone;
+            return arguments;
+        } else if (options && argument == "--version") {
+            std::cout << "velkor-replay " << kProjectVersion << "\n";
+            arguments.exit = kExitDone;
+            return arguments;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            arguments.exit = badInput("unknown option " + argument +
+                                      "\nRun velkor-replay --help for the options.");
+            return arguments;
+        } else {
+            positionals.push_back(argument);
+        }
+    }
+    if (positionals.size() != 2) {
+        arguments.exit = badInput(
+            std::string(positionals.size() < 2 ? "give both the plug-in library and the script"
+                                               : "unexpected argument " + positionals[2]) +
+            "\nUsage: velkor-replay [OPTIONS] PLUGIN SCRIPT; velkor-replay --help tells more.");
+        return arguments;
+    }
+    arguments.plugin = positionals[0];
+    arguments.script = positionals[1];
+    return arguments;
 }
 
 long processId() {
@@ -91,62 +161,65 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // --windows-replay EXE is taken out first: it only matters when PLUGIN is a Windows DLL.
     const replay::WindowsReplayOptions windowsReplay = replay::takeWindowsReplayOptions(argc, argv);
-    if (argc != 3) {
-        std::cerr << "usage: velkor-replay [--windows-replay EXE] PLUGIN SCRIPT\n"
-                     "Replays the host calls of SCRIPT against the plug-in library PLUGIN and "
-                     "prints what it answered.\n"
-                     "On Linux a Windows DLL is replayed under Wine by the velkor-replay.exe of "
-                     "its width, found beside the DLL or this program, or given as EXE.\n";
-        return kBadInput;
+    const Arguments arguments = readArguments(argc, argv);
+    if (arguments.exit) {
+        const std::string failure = finishStandardOutput();
+        return failure.empty()
+                   ? *arguments.exit
+                   : fail(kExitNotWritten, "cannot write the standard output: " + failure);
     }
-    const fs::path pluginPath = fs::absolute(argv[1]);
-    const fs::path scriptPath = argv[2];
+    const fs::path pluginPath = fs::absolute(arguments.plugin);
 
-    std::ifstream scriptFile(scriptPath, std::ios::binary);
-    if (!scriptFile) {
-        return fail("cannot read the script " + scriptPath.string());
+    const FileText scriptFile = readWholeFile(arguments.script);
+    if (!scriptFile.read) {
+        return badInput("cannot read the script " + inputName(arguments.script) + ": " +
+                        scriptFile.reason);
     }
-    const std::string scriptText((std::istreambuf_iterator<char>(scriptFile)),
-                                 std::istreambuf_iterator<char>());
-    const script::ParseResult parsed = script::parseCallScript(scriptText);
+    const script::ParseResult parsed = script::parseCallScript(scriptFile.text);
     if (!parsed.error.empty()) {
-        return fail(scriptPath.string() + ": " + parsed.error);
+        return badInput(inputName(arguments.script) + ": " + parsed.error);
     }
     std::error_code error;
     if (!fs::is_regular_file(pluginPath, error)) {
-        return fail("no plug-in library at " + pluginPath.string());
+        return badInput("no plug-in library at " + pluginPath.string());
     }
-    if (const auto status = replay::replayWindowsDll(pluginPath, scriptText, windowsReplay)) {
+    if (const auto status = replay::replayWindowsDll(pluginPath, scriptFile.text, windowsReplay)) {
+        const std::string failure = finishStandardOutput();
+        if (*status == kExitDone && !failure.empty()) {
+            return fail(kExitNotWritten, "cannot write the transcript: " + failure);
+        }
         return *status;
     }
 
     RunFolder run;
     run.path = makeRunFolder(error);
     if (error) {
-        return fail("cannot make a temporary folder: " + error.message());
+        return fail(kExitNotWritten, "cannot make a temporary folder: " + error.message());
     }
     const fs::path library = run.path / (std::string("Velkor") + host::libraryExtension());
     const fs::path moduleIni = run.path / "Velkor.ini";
     const fs::path cwdIni = run.path / "ATS.ini";
     fs::copy_file(pluginPath, library, error);
     if (error) {
-        return fail("cannot copy " + pluginPath.string() + ": " + error.message());
+        return badInput("cannot copy " + pluginPath.string() + ": " + error.message());
     }
     if ((parsed.script.moduleIni && !writeSettingsFile(moduleIni, *parsed.script.moduleIni)) ||
         (parsed.script.cwdIni && !writeSettingsFile(cwdIni, *parsed.script.cwdIni))) {
-        return fail("cannot write the settings files in " + run.path.string());
+        return fail(kExitNotWritten, "cannot write the settings files in " + run.path.string());
     }
     fs::current_path(run.path, error);
     if (error) {
-        return fail("cannot work in " + run.path.string() + ": " + error.message());
+        return fail(kExitNotWritten,
+                    "cannot work in " + run.path.string() + ": " + error.message());
     }
 
     std::vector<std::string> transcript;
     {
         host::PluginLibrary plugin;
         if (!plugin.open(library.string())) {
-            return fail(pluginPath.string() + " " + plugin.error());
+            return badInput(pluginPath.string() + " " + plugin.error());
         }
         transcript = script::replayCalls(plugin.entryPoints(), parsed.script);
     }
@@ -162,6 +235,9 @@ int main(int argc, char** argv) {
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-    return 0;
+    const std::string failure = finishStandardOutput();
+    if (!failure.empty()) {
+        return fail(kExitNotWritten, "cannot write the transcript: " + failure);
+    }
+    return kExitDone;
 }

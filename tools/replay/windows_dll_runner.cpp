@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/exit_codes.h"
 #include "replay/pe_file.h"
 #include "replay/program_run.h"
 #include "replay/wine_loader.h"
@@ -21,7 +22,6 @@ namespace velkor::replay {
 
 namespace {
 
-constexpr int kBadInput = 2;
 constexpr const char* kOption = "--windows-replay";
 constexpr const char* kReplayExe = "velkor-replay.exe";
 // Inside each prefix's drive C:, where the DLL and the script are put for a run, so that
@@ -30,7 +30,7 @@ constexpr const char* kRunsFolder = "velkor-replay";
 
 int fail(const std::string& message) {
     std::cerr << "velkor-replay: " << message << "\n";
-    return kBadInput;
+    return kExitBadInput;
 }
 
 std::string presetName(int bits) {
@@ -233,13 +233,13 @@ std::optional<int> replayWindowsDll(const fs::path& pluginPath, const std::strin
         return fail(cannot + wine.program.string() + " could not start: " + run.error);
     }
     const std::string said = linuxMessages(readFile(messages), windowsDll, pluginPath.string());
-    if (run.status == 0 || run.status == kBadInput) {
-        // The Windows program's own answer: on success the transcript, on bad input its
-        // message, each as the Linux library's replay gives it.
-        if (run.status == 0) {
+    if (run.status == kExitDone || run.status == kExitNotWritten || run.status == kExitBadInput) {
+        // The Windows program's own answer: on success the transcript, else its message,
+        // each as the Linux library's replay gives it. The caller checks that the
+        // transcript reached the standard output.
+        if (run.status == kExitDone) {
             const std::string transcript = readFile(output);
             std::fwrite(transcript.data(), 1, transcript.size(), stdout);
-            std::fflush(stdout);
         }
         std::cerr << said;
         return run.status;

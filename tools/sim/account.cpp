@@ -9,18 +9,6 @@ namespace velkor::sim {
 
 namespace {
 
-std::string durationText(int32_t ms) {
-    const int32_t seconds = ms / 1000;
-    char text[48];
-    if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%d h %02d min %02d s", seconds / 3600, seconds / 60 % 60,
-                      seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%d min %02d s", seconds / 60, seconds % 60);
-    }
-    return text;
-}
-
 std::string countText(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }

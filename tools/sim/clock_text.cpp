@@ -16,4 +16,16 @@ std::string clockText(int32_t time, bool tenths) {
     return text;
 }
 
+std::string durationText(int32_t ms) {
+    const int32_t seconds = ms / 1000;
+    char text[48];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%d h %02d min %02d s", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%d min %02d s", seconds / 60, seconds % 60);
+    }
+    return text;
+}
+
 }  // namespace velkor::sim

@@ -27,7 +27,7 @@ inline constexpr float kNoCurve = NAN;
 
 // One frame: the train after it, what the plug-in answered and what it held.
 struct FrameSample {
-    int32_t time = 0;            // host time, ms of the day
+    int32_t time = 0;            // host time, ms since midnight of the start day
     double position = 0.0;       // m
     double speed = 0.0;          // km/h, signed
     float permitted = kNoCurve;  // the pattern speed, while the protection is on
@@ -62,6 +62,10 @@ struct Passage {
     std::string label;
 };
 
+// Why the run ended: the first of the scenario's ends it reached, or the longest time a run
+// may take.
+enum class RunEnd { Position, Time, LongestRun };
+
 struct RunSummary {
     int32_t startTime = 0;
     int32_t endTime = 0;
@@ -75,6 +79,7 @@ struct RunSummary {
     int vigilanceTrips = 0;
     int doorInterlocks = 0;
     std::vector<std::string> signalsPassedAtStop;
+    RunEnd end = RunEnd::Position;
     std::string endReason;
 };
 

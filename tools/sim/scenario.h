@@ -24,7 +24,7 @@ struct TrainSpec {
     double airResistanceAt100 = 0.0;  // km/h/s at 100 km/h, with the square of speed
     double startPosition = 0.0;       // m
     double startSpeed = 0.0;          // km/h
-    int32_t startTime = 0;            // ms of the day
+    int32_t startTime = 0;            // ms since midnight of the start day
     bool startDoorsOpen = false;
 
     int32_t emergencyNotch() const { return brakeNotches + 1; }
@@ -33,7 +33,7 @@ struct TrainSpec {
 // When something happens: at a host time, or when the train's front reaches a position.
 struct Trigger {
     enum class Kind { Time, Position } kind = Kind::Time;
-    int32_t time = 0;       // ms of the day
+    int32_t time = 0;       // ms since midnight of the start day
     double position = 0.0;  // m
 };
 
@@ -128,7 +128,7 @@ struct SettingValue {
 struct RunSpec {
     int32_t frameStep = 16;  // ms
     std::optional<double> untilPosition;
-    std::optional<int32_t> untilTime;  // ms of the day
+    std::optional<int32_t> untilTime;  // ms since midnight of the start day
 };
 
 struct Scenario {
@@ -142,7 +142,14 @@ struct Scenario {
     RunSpec run;
 };
 
-// The longest run a scenario may ask for, in simulated time.
+// The longest run a scenario may ask for, in simulated time; also the longest dwell, wait
+// or reaction it may give.
 inline constexpr int32_t kLongestRun = 12 * 60 * 60 * 1000;
+
+// What trains and routes have. A scenario value beyond these is a mistake, not a train, and
+// is refused before the run; the plug-in's settings are not held to them.
+inline constexpr double kHighestSpeed = 1000.0;       // km/h
+inline constexpr double kHighestAcceleration = 50.0;  // km/h per second; decelerations too
+inline constexpr double kFarthest = 10'000'000.0;     // m either way: positions and distances
 
 }  // namespace velkor::sim

@@ -3,10 +3,11 @@
 #include <toml++/toml.h>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <regex>
 
+#include "common/read_file.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "sim/clock_text.h"
@@ -21,6 +22,39 @@ int32_t millisecondsOfDay(const toml::time& time) {
            static_cast<int32_t>(time.nanosecond / 1000000);
 }
 
+// The limits of a train and a route, as the messages give them.
+const std::string kSpeedRange = "give at most " + numberText(kHighestSpeed) + " km/h";
+const std::string kAccelerationRange =
+    "give at most " + numberText(kHighestAcceleration) + " km/h per second";
+const std::string kPositionRange = "lies beyond the 10,000 km a route may reach either way: give " +
+                                   numberText(-kFarthest) + " to " + numberText(kFarthest) + " m";
+const std::string kDurationRange = "s is longer than a run may take: give at most " +
+                                   numberText(kLongestRun / 1000.0) + " s (12 hours)";
+
+// toml++'s messages on a time or date with a field out of range, in the scenario's words
+// and with the hour's true range (toml++ gives 0 to 59); other messages as they are.
+std::string tomlProblem(std::string_view description) {
+    static const std::regex outOfRange(
+        "Error while parsing (time|date): expected (\\w+) between (\\d+) (?:to|and) (\\d+) "
+        "\\(inclusive\\), saw (\\d+)");
+    const std::string text(description);
+    std::smatch match;
+    if (std::regex_search(text, match, outOfRange)) {
+        const std::string field = match[2];
+        const std::string highest = field == "hour" ? "23" : match[4].str();
+        return std::string(match[1] == "time" ? "not a time of day" : "not a date") + ": the " +
+               field + " is " + match[5].str() + ", and runs from " + match[3].str() + " to " +
+               highest;
+    }
+    if (text.rfind("Error while parsing time: expected ':'", 0) == 0) {
+        return "a time of day is written with its seconds, as 08:05:00";
+    }
+    if (text.rfind("Error while parsing time: expected 2-digit", 0) == 0) {
+        return "a time of day is written with two digits each, as 08:05:00";
+    }
+    return "not TOML: " + text;
+}
+
 class ScenarioBuilder {
 public:
     ScenarioBuilder(const FieldSource& source, Scenario& scenario)
@@ -30,13 +64,17 @@ public:
         const Fields top(source_, root, "",
                          {"title", "train", "route", "driver", "settings", "run"});
         scenario_.title = top.text("title", "");
-        readTrain(Fields(source_, top.table("train"), "train",
+        readTrain(Fields(source_, top.requiredTable("train", "with the train's performance"),
+                         "train",
                          {"power_acceleration", "full_acceleration_up_to", "brake_deceleration",
                           "emergency_deceleration", "rolling_resistance", "air_resistance_at_100",
                           "start_position", "start_speed", "start_time", "doors_open"}));
         readSettings(top);
-        readRun(Fields(source_, top.table("run"), "run",
-                       {"frame_step", "until_position", "until_time"}));
+        readRun(Fields(source_,
+                       top.requiredTable("run",
+                                         "saying where the run ends: until_position, "
+                                         "until_time or both"),
+                       "run", {"frame_step", "until_position", "until_time"}));
         const Fields route(source_, top.table("route"), "route", {"signal", "beacon"});
         readSignals(route);
         readBeacons(route);
@@ -48,20 +86,25 @@ public:
 private:
     void readTrain(const Fields& f) {
         TrainSpec& t = scenario_.train;
-        t.powerAcceleration = f.notchList("power_acceleration");
+        t.powerAcceleration = accelerationList(f, "power_acceleration");
         t.powerNotches = static_cast<int32_t>(t.powerAcceleration.size());
         t.fullAccelerationUpTo =
-            f.positive("full_acceleration_up_to", f.real("full_acceleration_up_to"));
-        t.brakeDeceleration = f.notchList("brake_deceleration");
+            speedOf(f, "full_acceleration_up_to",
+                    f.positive("full_acceleration_up_to", f.real("full_acceleration_up_to")));
+        t.brakeDeceleration = accelerationList(f, "brake_deceleration");
         t.brakeNotches = static_cast<int32_t>(t.brakeDeceleration.size());
         t.emergencyDeceleration =
-            f.positive("emergency_deceleration", f.real("emergency_deceleration"));
+            accelerationOf(f, "emergency_deceleration",
+                           f.positive("emergency_deceleration", f.real("emergency_deceleration")));
         t.rollingResistance =
-            f.notNegative("rolling_resistance", f.real("rolling_resistance", 0.0));
-        t.airResistanceAt100 =
-            f.notNegative("air_resistance_at_100", f.real("air_resistance_at_100", 0.0));
-        t.startPosition = f.real("start_position", 0.0);
-        t.startSpeed = f.notNegative("start_speed", f.real("start_speed", 0.0));
+            accelerationOf(f, "rolling_resistance",
+                           f.notNegative("rolling_resistance", f.real("rolling_resistance", 0.0)));
+        t.airResistanceAt100 = accelerationOf(
+            f, "air_resistance_at_100",
+            f.notNegative("air_resistance_at_100", f.real("air_resistance_at_100", 0.0)));
+        t.startPosition = positionOf(f, "start_position", f.real("start_position", 0.0));
+        t.startSpeed =
+            speedOf(f, "start_speed", f.notNegative("start_speed", f.real("start_speed", 0.0)));
         t.startTime = 0;
         if (f.has("start_time")) {
             const auto* time = f.required("start_time").as_time();
@@ -101,24 +144,63 @@ private:
         }
     }
 
+    static double speedOf(const Fields& f, std::string_view key, double value) {
+        return f.within(key, value, 0.0, kHighestSpeed,
+                        "km/h is faster than any train: " + kSpeedRange);
+    }
+
+    static double accelerationOf(const Fields& f, std::string_view key, double value) {
+        return f.within(key, value, 0.0, kHighestAcceleration,
+                        "km/h per second is more than any train has: " + kAccelerationRange);
+    }
+
+    static std::vector<double> accelerationList(const Fields& f, std::string_view key) {
+        std::vector<double> values = f.notchList(key);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] > kHighestAcceleration) {
+                const std::string item = std::string(key) + "[" + std::to_string(i + 1) + "]";
+                f.source().fail(
+                    f.required(key).as_array()->get(i)->source(), f.keyPath(item),
+                    numberText(values[i]) +
+                        " km/h per second is more than any train has: " + kAccelerationRange);
+            }
+        }
+        return values;
+    }
+
+    static double positionOf(const Fields& f, std::string_view key, double value) {
+        return f.within(key, value, -kFarthest, kFarthest, kPositionRange);
+    }
+
+    static double durationOf(const Fields& f, std::string_view key, double value) {
+        return f.within(key, value, 0.0, kLongestRun / 1000.0, kDurationRange);
+    }
+
+    // A time of day earlier than the start is on the next day: the host time goes on
+    // counting past midnight. No time may lie more than the longest run after the start.
     int32_t timeOf(const Fields& f, std::string_view key) {
         const toml::node& node = f.required(key);
+        const int32_t start = scenario_.train.startTime;
         int32_t time = 0;
         if (const auto* clock = node.as_time()) {
-            time = millisecondsOfDay(clock->get());
+            const int32_t ofDay = millisecondsOfDay(clock->get());
+            const bool nextDay = ofDay < start;
+            time = nextDay ? ofDay + kMillisecondsPerDay : ofDay;
+            if (time - start > kLongestRun) {
+                f.fail(key, clockText(ofDay, false) + " is " +
+                                (nextDay ? std::string("on the next day, ") : std::string()) +
+                                durationText(time - start) + " after the start at " +
+                                clockText(start, false) + ": a run lasts at most 12 hours");
+            }
         } else if (node.is_number()) {
             const double seconds = f.realOf(key, node);
             if (seconds < 0.0 || seconds * 1000.0 > kLongestRun) {
                 f.fail(key, "must lie between 0 and " + std::to_string(kLongestRun / 3600000) +
                                 " hours after the start");
             }
-            time = scenario_.train.startTime + static_cast<int32_t>(std::lround(seconds * 1000));
+            time = start + static_cast<int32_t>(std::lround(seconds * 1000));
         } else {
             f.fail(key, "must be a time of day (08:05:30) or seconds after the start");
-        }
-        if (time < scenario_.train.startTime) {
-            f.fail(key, clockText(time, false) + " is before the start at " +
-                            clockText(scenario_.train.startTime, false));
         }
         return time;
     }
@@ -137,7 +219,7 @@ private:
             trigger.time = timeOf(f, "time");
         } else {
             trigger.kind = Trigger::Kind::Position;
-            trigger.position = f.real("position");
+            trigger.position = positionOf(f, "position", f.real("position"));
         }
         return trigger;
     }
@@ -147,7 +229,7 @@ private:
         run.frameStep = f.inRange("frame_step", f.integer("frame_step", run.frameStep), 1, 1000,
                                   "is no frame step: give 1 to 1000 milliseconds");
         if (f.has("until_position")) {
-            run.untilPosition = f.real("until_position");
+            run.untilPosition = positionOf(f, "until_position", f.real("until_position"));
             if (*run.untilPosition <= scenario_.train.startPosition) {
                 f.fail("until_position", "lies at or behind the start position " +
                                              numberText(scenario_.train.startPosition) + " m");
@@ -185,7 +267,7 @@ private:
                     f.fail("name", "a second signal named " + signal.name);
                 }
             }
-            signal.position = f.real("position");
+            signal.position = positionOf(f, "position", f.real("position"));
             signal.aspect = aspectOf(f, "aspect", f.required("aspect"));
             const auto changes = f.tables("changes");
             for (std::size_t c = 0; c < changes.size(); ++c) {
@@ -234,7 +316,7 @@ private:
             const Fields f(source_, *tables[i], route.itemPath("beacon", i),
                            {"position", "type", "signal", "optional", "distance", "target"});
             Beacon beacon;
-            beacon.position = f.real("position");
+            beacon.position = positionOf(f, "position", f.real("position"));
             beacon.type = f.integer("type", beacon.type);
             beacon.optional = f.integer("optional");
             if (f.has("signal")) {
@@ -247,14 +329,14 @@ private:
             if (f.has("distance") && f.has("target")) {
                 f.fail("target", "give either distance or target, not both");
             }
-            double distance = f.real("distance", 0.0);
+            double distance = positionOf(f, "distance", f.real("distance", 0.0));
             if (f.has("target")) {
                 double target = 0.0;
                 if (f.required("target").is_string()) {
                     target = scenario_.signals[static_cast<std::size_t>(signalNamed(f, "target"))]
                                  .position;
                 } else {
-                    target = f.real("target");
+                    target = positionOf(f, "target", f.real("target"));
                 }
                 distance = target - beacon.position;
             }
@@ -342,7 +424,7 @@ private:
             action.keeper = keeperOf(f);
         }
         if (f.has("braking")) {
-            action.braking = f.positive("braking", f.real("braking"));
+            action.braking = accelerationOf(f, "braking", f.positive("braking", f.real("braking")));
         }
         bool any = false;
         for (std::string_view field : kActionFields) {
@@ -365,12 +447,15 @@ private:
             }
             d.keeperOn = keeper == DriverAction::Keeper::On;
         }
-        d.braking = f.positive("braking", f.real("braking", d.braking));
+        d.braking =
+            accelerationOf(f, "braking", f.positive("braking", f.real("braking", d.braking)));
         d.powerNotch = f.has("power_notch") ? powerNotchOf(f, "power_notch") : 0;
         if (d.powerNotch == 0) {
             d.powerNotch = scenario_.train.powerNotches;
         }
-        d.reactionTime = f.positive("reaction_time", f.real("reaction_time", d.reactionTime));
+        d.reactionTime =
+            durationOf(f, "reaction_time",
+                       f.positive("reaction_time", f.real("reaction_time", d.reactionTime)));
         d.startReverser = f.has("reverser") ? reverserOf(f, "reverser") : d.startReverser;
         d.startPower = f.has("power") ? powerNotchOf(f, "power") : d.startPower;
         d.startBrake = f.has("brake") ? brakeNotchOf(f, "brake") : d.startBrake;
@@ -378,7 +463,8 @@ private:
         const auto speeds = f.tables("speed");
         for (std::size_t i = 0; i < speeds.size(); ++i) {
             const Fields s(source_, *speeds[i], f.itemPath("speed", i), {"from", "speed"});
-            d.speeds.push_back({s.real("from"), s.notNegative("speed", s.real("speed"))});
+            d.speeds.push_back({positionOf(s, "from", s.real("from")),
+                                speedOf(s, "speed", s.notNegative("speed", s.real("speed")))});
         }
         std::stable_sort(d.speeds.begin(), d.speeds.end(),
                          [](const auto& a, const auto& b) { return a.from < b.from; });
@@ -388,8 +474,8 @@ private:
             const Fields s(source_, *stops[i], f.itemPath("stop", i),
                            {"position", "dwell", "doors", "wait_for", "release", "action"});
             Stop stop;
-            stop.position = s.real("position");
-            stop.dwell = s.notNegative("dwell", s.real("dwell", 0.0));
+            stop.position = positionOf(s, "position", s.real("position"));
+            stop.dwell = durationOf(s, "dwell", s.notNegative("dwell", s.real("dwell", 0.0)));
             stop.doors = s.boolean("doors", false);
             stop.release = s.boolean("release", false);
             if (s.has("wait_for")) {
@@ -399,7 +485,9 @@ private:
             for (std::size_t a = 0; a < actions.size(); ++a) {
                 const Fields af(source_, *actions[a], s.itemPath("action", a),
                                 actionFieldsAnd({"after"}));
-                stop.actions.push_back({af.notNegative("after", af.real("after")), actionOf(af)});
+                stop.actions.push_back(
+                    {durationOf(af, "after", af.notNegative("after", af.real("after"))),
+                     actionOf(af)});
             }
             d.stops.push_back(std::move(stop));
         }
@@ -432,8 +520,7 @@ ReadResult readScenarioText(std::string_view text, const std::string& sourceName
     } catch (const toml::parse_error& error) {
         const auto& where = error.source().begin;
         result.error = sourceName + ":" + std::to_string(where.line) + ":" +
-                       std::to_string(where.column) +
-                       ": not TOML: " + std::string(error.description());
+                       std::to_string(where.column) + ": " + tomlProblem(error.description());
     } catch (const FieldProblem& problem) {
         result.error = problem.message;
     }
@@ -441,13 +528,12 @@ ReadResult readScenarioText(std::string_view text, const std::string& sourceName
 }
 
 ReadResult readScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return ReadResult{std::nullopt, path + ": cannot read the scenario file"};
+    const FileText file = readWholeFile(path);
+    if (!file.read) {
+        return ReadResult{std::nullopt,
+                          "cannot read the scenario file " + inputName(path) + ": " + file.reason};
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    return readScenarioText(text, path);
+    return readScenarioText(file.text, inputName(path));
 }
 
 }  // namespace velkor::sim

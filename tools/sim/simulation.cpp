@@ -303,10 +303,13 @@ bool Run::finished() {
     const RunSpec& run = scenario_.run;
     RunSummary& summary = record_.summary;
     if (run.untilPosition && motion_.position >= *run.untilPosition) {
+        summary.end = RunEnd::Position;
         summary.endReason = "reached the end position";
     } else if (run.untilTime && time_ >= *run.untilTime) {
+        summary.end = RunEnd::Time;
         summary.endReason = "reached the end time";
     } else if (time_ - scenario_.train.startTime >= kLongestRun) {
+        summary.end = RunEnd::LongestRun;
         summary.endReason = "ran for the longest time a run may take";
     } else {
         return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace velkor::sim {
@@ -36,6 +37,11 @@ const toml::table& emptyTable() {
 }  // namespace
 
 std::string numberText(double value) {
+    if (std::fabs(value) >= 1e15) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
     std::string text = std::to_string(value);
     while (!text.empty() && text.back() == '0') {
         text.pop_back();
@@ -48,8 +54,19 @@ std::string numberText(double value) {
 
 void FieldSource::fail(const toml::source_region& where, const std::string& key,
                        const std::string& what) const {
-    throw FieldProblem{sourceName_ + ":" + std::to_string(where.begin.line) + ":" +
-                       std::to_string(where.begin.column) + ": " + key + ": " + what};
+    std::string message = sourceName_;
+    // Line 0: a table the file does not have, which has no place in it.
+    if (where.begin.line != 0) {
+        message += ':';
+        message += std::to_string(where.begin.line);
+        message += ':';
+        message += std::to_string(where.begin.column);
+    }
+    message += ": ";
+    message += key;
+    message += ": ";
+    message += what;
+    throw FieldProblem{std::move(message)};
 }
 
 Fields::Fields(const FieldSource& source, const toml::table& table, std::string path,
@@ -188,6 +205,14 @@ int32_t Fields::inRange(std::string_view key, int32_t value, int32_t lowest, int
     return value;
 }
 
+double Fields::within(std::string_view key, double value, double lowest, double highest,
+                      const std::string& meaning) const {
+    if (value < lowest || value > highest) {
+        fail(key, numberText(value) + " " + meaning);
+    }
+    return value;
+}
+
 std::vector<double> Fields::notchList(std::string_view key) const {
     const toml::node& node = required(key);
     const auto* array = node.as_array();
@@ -217,6 +242,15 @@ const toml::table& Fields::table(std::string_view key) const {
         fail(key, "must be a table");
     }
     return *value;
+}
+
+const toml::table& Fields::requiredTable(std::string_view key, const std::string& purpose) const {
+    if (!has(key)) {
+        // No place in the file: the table is not there at all.
+        source_.fail(toml::source_region{}, keyPath(key),
+                     "missing: every scenario needs a [" + keyPath(key) + "] table " + purpose);
+    }
+    return table(key);
 }
 
 std::vector<const toml::table*> Fields::tables(std::string_view key) const {

@@ -12,12 +12,13 @@
 
 namespace velkor::sim {
 
-// Thrown at the first problem; carries the finished message.
+// Thrown at the first problem; carries the finished message. A problem with no place in
+// the file (a table the file lacks) is "FILE: KEY: what is wrong".
 struct FieldProblem {
     std::string message;
 };
 
-// A number as a message shows it: without trailing zeros.
+// A number as a message shows it: without trailing zeros, and huge ones with an exponent.
 std::string numberText(double value);
 
 // The source a document came from, for the messages.
@@ -69,12 +70,17 @@ public:
     double notNegative(std::string_view key, double value) const;
     int32_t inRange(std::string_view key, int32_t value, int32_t lowest, int32_t highest,
                     const std::string& meaning) const;
+    // Fails with the value and meaning ("is faster than any train: ...") beyond the limits.
+    double within(std::string_view key, double value, double lowest, double highest,
+                  const std::string& meaning) const;
 
     // Positive reals, one per notch.
     std::vector<double> notchList(std::string_view key) const;
 
     // A sub-table; an absent key gives an empty table.
     const toml::table& table(std::string_view key) const;
+    // A sub-table the file must have; when it lacks it, the problem says what it is for.
+    const toml::table& requiredTable(std::string_view key, const std::string& purpose) const;
 
     // An array of tables ([[key]] or key = [{...}, ...]); an absent key gives none.
     std::vector<const toml::table*> tables(std::string_view key) const;

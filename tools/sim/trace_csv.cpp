@@ -79,15 +79,11 @@ void appendTraceRow(std::string& out, const FrameSample& s) {
     out.push_back('\n');
 }
 
-bool TraceWriter::open() {
-    if (!file_.open()) {
-        return false;
-    }
+void TraceWriter::open() {
     buffer_ = traceHeader();
-    return true;
 }
 
-void TraceWriter::flushBuffer() {
+void TraceWriter::flush() {
     file_.write(buffer_);
     buffer_.clear();
 }
@@ -95,13 +91,8 @@ void TraceWriter::flushBuffer() {
 void TraceWriter::write(const FrameSample& sample) {
     appendTraceRow(buffer_, sample);
     if (buffer_.size() >= kFlushAt) {
-        flushBuffer();
+        flush();
     }
-}
-
-bool TraceWriter::commit() {
-    flushBuffer();
-    return file_.commit();
 }
 
 }  // namespace velkor::sim

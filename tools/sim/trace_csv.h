@@ -8,21 +8,19 @@
 
 namespace velkor::sim {
 
+// Writes the rows into an output file opened by its owner, which also puts it in place.
 class TraceWriter {
 public:
-    explicit TraceWriter(const std::string& path) : file_(path) {}
+    explicit TraceWriter(OutputFile& file) : file_(file) {}
 
-    // Creates the file's temporary and writes the header row.
-    bool open();
+    // Starts with the header row.
+    void open();
     void write(const FrameSample& sample);
-    // Puts the complete file in place.
-    bool commit();
-    const std::string& error() const { return file_.error(); }
+    // Writes out the rows still held.
+    void flush();
 
 private:
-    void flushBuffer();
-
-    OutputFile file_;
+    OutputFile& file_;
     std::string buffer_;
 };
 

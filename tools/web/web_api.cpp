@@ -9,6 +9,7 @@
 #include "common/call_script.h"
 #include "sim/account.h"
 #include "sim/plugin_host.h"
+#include "sim/run_warnings.h"
 #include "sim/scenario_reader.h"
 #include "sim/simulation.h"
 #include "sim/svg_chart.h"

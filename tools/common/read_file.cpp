@@ -1,0 +1,55 @@
+#include "common/read_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace velkor {
+
+namespace {
+
+void readStream(std::FILE* file, FileText& result) {
+    char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        result.text.append(chunk, got);
+    }
+    if (std::ferror(file)) {
+        result.reason = std::strerror(errno);
+        return;
+    }
+    result.read = true;
+}
+
+}  // namespace
+
+FileText readWholeFile(const std::string& path) {
+    FileText result;
+    if (path == "-") {
+        readStream(stdin, result);
+        return result;
+    }
+    // Said in words of its own: a folder opens on some systems and fails only at the read.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        result.reason = "is a folder, not a file";
+        return result;
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        result.reason = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        return result;
+    }
+    readStream(file, result);
+    std::fclose(file);
+    return result;
+}
+
+std::string inputName(const std::string& path) {
+    return path == "-" ? "standard input" : path;
+}
+
+}  // namespace velkor

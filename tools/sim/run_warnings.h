@@ -1,0 +1,18 @@
+// Warnings about a run that shows less than its scenario was likely written for: the
+// protection never came on, the train never moved (never got 1 m from its start), or the
+// run was cut off at the longest time a run may take. They do not change the outcome of
+// the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/run_record.h"
+#include "sim/scenario.h"
+
+namespace velkor::sim {
+
+// One line each, with what the scenario lacks where that can be told.
+std::vector<std::string> runWarnings(const Scenario& scenario, const RunRecord& record);
+
+}  // namespace velkor::sim
