@@ -29,16 +29,20 @@ ToolRun runTool(const std::vector<std::string>& command,
                 const std::filesystem::path& workingFolder) {
     const TempFolder streams;
     std::string line;
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on `"literal" + std::string&&`.
     if (!workingFolder.empty()) {
-        line += "cd " + shellQuoted(workingFolder.string()) + " && ";
+        line.append("cd ").append(shellQuoted(workingFolder.string())).append(" && ");
     }
     line += "env";
     for (const std::string& change : environment) {
-        line += change.front() == '-' ? " -u " + shellQuoted(change.substr(1))
-                                      : " " + shellQuoted(change);
+        if (change.front() == '-') {
+            line.append(" -u ").append(shellQuoted(change.substr(1)));
+        } else {
+            line.append(" ").append(shellQuoted(change));
+        }
     }
     for (const std::string& word : command) {
-        line += " " + shellQuoted(word);
+        line.append(" ").append(shellQuoted(word));
     }
     line += " <" + shellQuoted("/dev/null") + " >" + shellQuoted((streams / "out").string()) +
             " 2>" + shellQuoted((streams / "err").string());
