@@ -79,6 +79,42 @@ TEST(WebApi, PlacesPointAtThePositionValues) {
     EXPECT_EQ(textAt(good, places[2]), "-30");
 }
 
+// A run's warnings come with the line of the key each is about: the key itself, the first
+// table of an array of tables, or the nearest table the text has.
+TEST(WebApi, WarningsStandAtTheLinesOfTheirKeys) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const char* const train =
+        "[train]\npower_acceleration = [1.0]\nfull_acceleration_up_to = 40\n"
+        "brake_deceleration = [1.0]\nemergency_deceleration = 4.0\nstart_position = 100\n";
+    const Case cases[] = {
+        {"switched off", "[run]\nuntil_time = 60\n[settings]\nPEnabled = 0\n", 10,
+         "PEnabled is 0 in [settings]"},
+        {"no aspect entry",
+         "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 150\noptional = 1\n", 9,
+         "no beacon of the route is an aspect entry"},
+        {"no beacons at all", "[run]\nuntil_time = 60\n", 0, "no beacon of the route"},
+        {"no speeds", "[run]\nuntil_time = 60\n[driver]\n", 9, "no [[driver.speed]] entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(train + std::string(c.text)), 0) << part(kVelkorResult);
+        const std::string result = part(kVelkorResult);
+        const std::string marked =
+            "\"severity\":\"warning\",\"line\":" + std::to_string(c.line) + ",";
+        const std::size_t at = result.find(c.message);
+        ASSERT_NE(at, std::string::npos) << result;
+        const std::size_t start = result.rfind('{', at);
+        EXPECT_EQ(result.compare(start + 1, marked.size(), marked), 0) << result;
+    }
+    ASSERT_EQ(run(example("demo.toml")), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"diagnostics\":[],"), std::string::npos);
+}
+
 TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     ASSERT_EQ(run(example("demo.toml")), 0);
     EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)

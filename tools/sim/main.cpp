@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
 
     const std::string account = quiet ? formatSummary(run.summary) : formatAccount(run, handles);
     writeStandardOutput(account);
-    for (const std::string& warning : runWarnings(scenario, run)) {
-        std::cerr << "velkor-sim: warning: " << warning << "\n";
+    for (const RunWarning& warning : runWarnings(scenario, run)) {
+        std::cerr << "velkor-sim: warning: " << warning.text << "\n";
     }
 
     if (traceWriter) {

@@ -34,7 +34,34 @@ void addPlaces(const toml::table& route, std::string_view key, TrackItemPlace::K
     }
 }
 
+KeyPlace placeOf(const toml::node& node) {
+    const toml::source_position& begin = node.source().begin;
+    return {static_cast<int>(begin.line), static_cast<int>(begin.column)};
+}
+
 }  // namespace
+
+KeyPlace keyPlace(std::string_view text, std::string_view key) {
+    KeyPlace found;
+    try {
+        const toml::table root = toml::parse(text);
+        const toml::node* node = &root;
+        while (!key.empty() && node != nullptr && node->is_table()) {
+            const std::size_t dot = key.find('.');
+            node = node->as_table()->get(key.substr(0, dot));
+            key = dot == std::string_view::npos ? std::string_view{} : key.substr(dot + 1);
+            if (const toml::array* tables = node != nullptr ? node->as_array() : nullptr) {
+                node = tables->empty() ? nullptr : tables->get(0);
+            }
+            if (node != nullptr && node->source().begin.line > 0) {
+                found = placeOf(*node);
+            }
+        }
+    } catch (const toml::parse_error&) {
+        // No TOML, no place.
+    }
+    return found;
+}
 
 std::vector<TrackItemPlace> trackItemPlaces(std::string_view text) {
     std::vector<TrackItemPlace> places;

@@ -38,32 +38,45 @@ Session& session() {
     return current;
 }
 
-// A message of the scenario reader, "NAME:LINE:COLUMN: what", as a diagnostic with its
-// place; a message without a place gets line 0.
-void appendDiagnostic(std::string& json, const char* severity, const std::string& message,
-                      const std::string& sourceName) {
-    long line = 0;
-    long column = 0;
+// The place a message of the scenario reader, "NAME:LINE:COLUMN: what", names; line 0 for
+// a message without one.
+KeyPlace placeInMessage(const std::string& message, const std::string& sourceName) {
     const std::string prefix = sourceName + ":";
-    if (message.rfind(prefix, 0) == 0) {
-        const char* at = message.c_str() + prefix.size();
-        char* end = nullptr;
-        const long readLine = std::strtol(at, &end, 10);
-        if (end != at && *end == ':') {
-            const char* columnAt = end + 1;
-            const long readColumn = std::strtol(columnAt, &end, 10);
-            if (end != columnAt && *end == ':') {
-                line = readLine;
-                column = readColumn;
-            }
-        }
+    if (message.rfind(prefix, 0) != 0) {
+        return {};
     }
+    const char* at = message.c_str() + prefix.size();
+    char* end = nullptr;
+    const long line = std::strtol(at, &end, 10);
+    if (end == at || *end != ':') {
+        return {};
+    }
+    const char* columnAt = end + 1;
+    const long column = std::strtol(columnAt, &end, 10);
+    if (end == columnAt || *end != ':') {
+        return {};
+    }
+    return {static_cast<int>(line), static_cast<int>(column)};
+}
+
+void appendDiagnostic(std::string& json, const char* severity, KeyPlace where,
+                      const std::string& message) {
     json += "{\"severity\":";
     appendJsonString(json, severity);
-    json += ",\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column) +
-            ",\"message\":";
+    json += ",\"line\":" + std::to_string(where.line) +
+            ",\"column\":" + std::to_string(where.column) + ",\"message\":";
     appendJsonString(json, message);
     json += '}';
+}
+
+// What velkor-sim warns of after the run, each at the line of the key it is about.
+void appendWarnings(std::string& json, const Session& s) {
+    bool first = true;
+    for (const RunWarning& warning : runWarnings(*s.scenario, s.record)) {
+        json += first ? "" : ",";
+        first = false;
+        appendDiagnostic(json, "warning", keyPlace(s.text, warning.key), warning.text);
+    }
 }
 
 void appendScale(std::string& json, const ChartScale& scale, ChartAxis axis) {
@@ -174,7 +187,7 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     ReadResult read = readScenarioText(s.text, s.sourceName);
     if (!read.scenario) {
         json = "{\"status\":2,\"diagnostics\":[";
-        appendDiagnostic(json, "error", read.error, s.sourceName);
+        appendDiagnostic(json, "error", placeInMessage(read.error, s.sourceName), read.error);
         json += "]}";
         return 2;
     }
@@ -200,7 +213,9 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
         s.samples.insert(s.samples.end(), {sample.position, static_cast<double>(sample.time),
                                            sample.speed, static_cast<double>(sample.permitted)});
     }
-    json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
+    json = "{\"status\":0,\"diagnostics\":[";
+    appendWarnings(json, s);
+    json += "],\"frames\":" + std::to_string(s.record.samples.size());
     if ((flags & kVelkorChart) != 0) {
         drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
                        0.0, 0.0, json);
