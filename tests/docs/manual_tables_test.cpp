@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "pattern/pattern_state.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "sim/check/placement_rule.h"
 #include "vigilance/eb_device.h"
 
 namespace velkor {
@@ -291,6 +293,51 @@ TEST(ManualBeaconTable, IsTheCodeTableRowByRow) {
                                                                : "no";
         EXPECT_EQ(row["Needs a moving train"], moving) << rangeText(range);
     }
+}
+
+// The placement advice: every rule, and the check's part in it, as velkor-sim check has it.
+TEST(ManualPlacementAdvice, IsTheChecksTableRowByRow) {
+    const std::vector<Row> rows = tableAfter("placement-advice");
+    ASSERT_EQ(rows.size(), std::size(sim::kPlacementAdvice));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const sim::PlacementAdvice& advice = sim::kPlacementAdvice[i];
+        Row row = rows[i];
+        EXPECT_EQ(row["Advice"], advice.advice) << "row " << i + 1;
+        const std::string checkedBy = advice.checkedBy[0] == '\0' ? "not checked" : advice.checkedBy;
+        EXPECT_EQ(row["Findings"], checkedBy) << advice.advice;
+        EXPECT_EQ(row["What the check looks at"], advice.note) << advice.advice;
+    }
+}
+
+bool manualHas(const std::string& text) {
+    for (const std::string& line : manualLines()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The worked distances come from the check's own formula.
+TEST(ManualPlacementAdvice, WorkedDistancesComeFromTheChecksFormula) {
+    const double braking = sim::brakingDistance(100.0, 0.0, 2.4);
+    const double warning = sim::warningDistance(100.0);
+    const long total = std::lround(braking) + 10 + std::lround(warning);
+    EXPECT_EQ(total, std::lround(sim::stopTargetDistance(100.0, 0.0, 2.4, 10) + warning));
+    EXPECT_TRUE(manualHas("for a line speed of 100 km/h and a stop aspect: " +
+                          std::to_string(std::lround(braking)) + " + 10 + " +
+                          std::to_string(std::lround(warning)) + " = " + std::to_string(total) +
+                          " m"));
+    const double restriction = sim::restrictionDistance(80.0, 40.0, 2.4);
+    const double warning80 = sim::warningDistance(80.0);
+    const long restrictionTotal = std::lround(restriction) + std::lround(warning80);
+    EXPECT_EQ(restrictionTotal, std::lround(restriction + warning80));
+    EXPECT_TRUE(manualHas("from 80 km/h down to 40 km/h: " +
+                          std::to_string(std::lround(restriction)) + " + " +
+                          std::to_string(std::lround(warning80)) + " = " +
+                          std::to_string(restrictionTotal) + " m"));
+    EXPECT_TRUE(manualHas(sim::kStopTargetFormulaText));
+    EXPECT_TRUE(manualHas(sim::kRestrictionFormulaText));
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST(RunPastMidnight, GoesAsAtNoonAndReplaysAlike) {
 TEST(RecordedSettings, RealSettingsRunAsTheFileStoresThem) {
     EXPECT_EQ(realAsStored(2.4), 2.4);
     EXPECT_EQ(realAsStored(2.123456789), 2.123457);
-    std::vector<SettingValue> values{{"Pdecelerate", 0, 2.123456789}, {"PMaxspeed", 95, 0.0}};
+    std::vector<SettingValue> values{{"Pdecelerate", 0, 2.123456789, {}},
+                                     {"PMaxspeed", 95, 0.0, {}}};
     const std::vector<std::string> lines = moduleIniLines(values);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Pdecelerate=2.123457"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "PMaxspeed=95"), lines.end());

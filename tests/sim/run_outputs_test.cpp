@@ -85,7 +85,7 @@ TEST_F(RunOutputs, AccountTellsTheEventsInTimeOrder) {
     }
     // Handle moves only when asked for.
     EXPECT_EQ(count(account, "driver: power"), 0u);
-    EXPECT_GT(count(formatAccount(record_, true), "driver: power"), 0u);
+    EXPECT_GT(count(formatAccount(record_, AccountOptions{true, false}), "driver: power"), 0u);
 }
 
 TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {

@@ -96,8 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SimCase{"Help", "--help", 0, true, "Usage: velkor-sim [OPTIONS] [SCENARIO]"},
         SimCase{"HelpHasTheExitCodes", "route.toml --help", 0, true,
-                "Exit codes:\n  0  the run is done, and every output written\n  1  an output "
-                "could not be written; no output file was changed\n  2  bad input"},
+                "Exit codes of run, and of velkor-sim without a command:\n  0  the run is done, "
+                "and every output written\n  1  an output could not be written; no output file "
+                "was changed\n  2  bad input"},
+        SimCase{"RunHelpHasItsExitCodes", "run --help", 0, true,
+                "Exit codes:\n  0  the run is done, and every output written\n"},
+        SimCase{"CheckHelpHasItsExitCodes", "check --help", 0, true,
+                "Exit codes:\n  0  no error-level finding\n  1  at least one error-level "
+                "finding\n  2  the check could not be made"},
         SimCase{"Version", "--version", 0, true, "velkor-sim " VELKOR_PROJECT_VERSION "\n"},
         SimCase{"UnknownOption", "route.toml --bogus", 2, false,
                 "velkor-sim: unknown option --bogus\nRun velkor-sim --help"},

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/clock_text.h"
+#include "sim/event_folding.h"
 
 namespace velkor::sim {
 
@@ -15,10 +16,16 @@ std::string countText(int count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string formatAccount(const RunRecord& record, bool handles) {
+std::string formatAccount(const RunRecord& record, const AccountOptions& options) {
     std::string out = "      time   position     speed  permitted  event\n";
-    for (const RunEvent& event : record.events) {
-        if (event.kind == RunEvent::Kind::Handle && !handles) {
+    const FoldedEvents folded = options.everyEvent ? FoldedEvents{} : foldRepeats(record.events);
+    for (std::size_t i = 0; i < record.events.size(); ++i) {
+        const RunEvent& event = record.events[i];
+        if (event.kind == RunEvent::Kind::Handle && !options.handles) {
+            continue;
+        }
+        const bool foldable = !folded.hidden.empty();
+        if (foldable && folded.hidden[i]) {
             continue;
         }
         char permitted[16] = "         -";
@@ -29,7 +36,7 @@ std::string formatAccount(const RunRecord& record, bool handles) {
         std::snprintf(line, sizeof line, "%s %8.1f m %5.1f km/h %s  ",
                       clockText(event.time).c_str(), event.position, event.speed, permitted);
         out += line;
-        out += event.text;
+        out += foldable && !folded.summary[i].empty() ? folded.summary[i] : event.text;
         out += '\n';
     }
     out += formatSummary(record.summary);

@@ -241,7 +241,9 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
             }
             return;
         }
-        controls.pressKey(2);
+        if (spec_.answersVigilance) {
+            controls.pressKey(2);
+        }
     }
     if (chimeHeard_) {
         chimeHeard_ = false;
@@ -266,6 +268,16 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
     const bool brakingNow = brake_ > 0;
     const double margin = goal.fromCurve ? 0.5 : 1.5;
     if (v > goal.speed + margin || (brakingNow && v > goal.speed - 2.0 && v > 0.0)) {
+        // A late driver starts each braking only some time after he sees it is due.
+        if (!brakingNow && spec_.lateBy > 0) {
+            if (brakingSeen_ == kNotSeen) {
+                brakingSeen_ = cab.time;
+            }
+            if (cab.time - brakingSeen_ < spec_.lateBy) {
+                return;
+            }
+        }
+        brakingSeen_ = kNotSeen;
         // Brakes with the planned deceleration and more the further above its goal it is;
         // resistance helps.
         const double over = std::max(0.0, v - goal.speed);
@@ -276,6 +288,7 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         setBrake(brakeNotchFor(wanted), controls);
         return;
     }
+    brakingSeen_ = kNotSeen;
     if (!goal.fromCurve) {
         brakingForCurve_ = false;
     }

@@ -85,6 +85,8 @@ private:
     int32_t nextDecision_ = 0;
     bool chimeHeard_ = false;
     bool brakingForCurve_ = false;  // no power until the lower speed or the stop is reached
+    static constexpr int32_t kNotSeen = INT32_MIN;
+    int32_t brakingSeen_ = kNotSeen;  // when a late driver saw that braking was due
     std::vector<bool> actionDone_;
     std::size_t nextStop_ = 0;
     bool standing_ = false;  // at the next stop, doing its dwell

@@ -1,9 +1,13 @@
-// velkor-sim [SCENARIO] [--chart FILE.svg] [--chart-x position|time] [--trace FILE.csv]
-//            [--record FILE.calls] [-q] [-v]
+// velkor-sim [run] [SCENARIO] [--chart FILE.svg] [--chart-x position|time] [--from X] [--to X]
+//            [--trace FILE.csv] [--record FILE.calls] [-q] [-v] [--every-event]
+// velkor-sim check SCENARIO [--jobs N] [--report FILE.md|FILE.json] [--chart FILE.svg]
+//            [--record-worst DIR]
 //
-// Drives the plug-in over the scenario's route and prints an account of the run. Without
-// a scenario it runs the built-in demo, and without any output asked for it writes the
-// demo's chart and trace into the current directory.
+// run (the default) drives the plug-in over the scenario's route and prints an account of
+// the run. Without a scenario it runs the built-in demo, and without any output asked for
+// it writes the demo's chart and trace into the current directory. check runs the route
+// over a grid of drivers, trains and signal timings and reports whether its beacons
+// protect every one of them.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include "common/exit_codes.h"
 #include "common/standard_output.h"
 #include "sim/account.h"
+#include "sim/check/check_command.h"
 #include "sim/demo_scenario.h"
 #include "sim/output_file.h"
 #include "sim/output_options.h"
@@ -31,11 +36,15 @@ using namespace velkor::sim;
 
 namespace {
 
-constexpr const char* kExitCodes =
-    "Exit codes:\n"
+constexpr const char* kRunExitCodes =
     "  0  the run is done, and every output written\n"
     "  1  an output could not be written; no output file was changed\n"
     "  2  bad input: the command line or the scenario; nothing ran";
+constexpr const char* kCheckExitCodes =
+    "  0  no error-level finding\n"
+    "  1  at least one error-level finding\n"
+    "  2  the check could not be made: bad input, an output not written, a run that crashed "
+    "or hung";
 
 int fail(int status, const std::string& message) {
     std::cerr << "velkor-sim: " << message << "\n";
@@ -47,50 +56,77 @@ std::optional<std::string> given(const CLI::Option* option, const std::string& v
     return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{
-        "velkor-sim: drives the Velkor plug-in over a scripted route and tells, charts and "
-        "records what it did. Without a scenario it runs the built-in demo; without --chart, "
-        "--trace or --record the demo writes velkor-demo.svg and velkor-demo.csv into the "
-        "current directory."};
-    applyToolConventions(app, "velkor-sim", kExitCodes);
+// What a run is asked for, from either the run command or velkor-sim without a command.
+struct RunArguments {
     std::string scenarioPath;
     std::string chart;
     std::string axis;
     std::string trace;
     std::string record;
+    double from = 0.0;
+    double to = 0.0;
     bool quiet = false;
     bool handles = false;
-    app.add_option("SCENARIO", scenarioPath, "Scenario file (TOML), - for the standard input")
+    bool everyEvent = false;
+    const CLI::Option* chartOption = nullptr;
+    const CLI::Option* axisOption = nullptr;
+    const CLI::Option* traceOption = nullptr;
+    const CLI::Option* recordOption = nullptr;
+    const CLI::Option* fromOption = nullptr;
+    const CLI::Option* toOption = nullptr;
+};
+
+void addRunOptions(CLI::App& app, RunArguments& a) {
+    app.add_option("SCENARIO", a.scenarioPath,
+                   "Scenario file (TOML), - for the standard input; without it, the demo")
         ->type_name("");
-    const CLI::Option* chartOption =
-        app.add_option("--chart", chart, "Write the chart of the run as SVG")->type_name("FILE");
-    const CLI::Option* axisOption =
-        app.add_option("--chart-x", axis, "The chart's horizontal axis: position or time")
+    a.chartOption =
+        app.add_option("--chart", a.chart, "Write the chart of the run as SVG")->type_name("FILE");
+    a.axisOption =
+        app.add_option("--chart-x", a.axis, "The chart's horizontal axis: position or time")
             ->type_name("AXIS")
             ->check(CLI::IsMember({"position", "time"}));
-    const CLI::Option* traceOption =
-        app.add_option("--trace", trace, "Write one CSV row per frame")->type_name("FILE");
-    const CLI::Option* recordOption =
-        app.add_option("--record", record, "Write the host calls as a script for velkor-replay")
+    a.fromOption = app.add_option("--from", a.from,
+                                  "Draw the chart from here: metres, or seconds after the start "
+                                  "with --chart-x time")
+                       ->type_name("X")
+                       ->transform(decimalReal());
+    a.toOption = app.add_option("--to", a.to, "Draw the chart up to here, as --from")
+                     ->type_name("X")
+                     ->transform(decimalReal());
+    a.traceOption =
+        app.add_option("--trace", a.trace, "Write one CSV row per frame")->type_name("FILE");
+    a.recordOption =
+        app.add_option("--record", a.record, "Write the host calls as a script for velkor-replay")
             ->type_name("FILE");
-    app.add_flag("-q,--quiet", quiet, "Print only the summary");
-    app.add_flag("-v,--handles", handles, "Tell every move of the handles too");
-    if (const std::optional<int> stop =
-            parseToolCommandLine(app, argc, argv, std::cout, std::cerr)) {
-        return *stop;
-    }
+    app.add_flag("-q,--quiet", a.quiet, "Print only the summary");
+    app.add_flag("-v,--handles", a.handles, "Tell every move of the handles too");
+    app.add_flag("--every-event", a.everyEvent,
+                 "Tell every brake, warning and permitted speed change, unfolded");
+}
 
-    const bool demo = scenarioPath.empty();
-    OutputRequest request{given(chartOption, chart), given(axisOption, axis),
-                          given(traceOption, trace), given(recordOption, record)};
-    if (const std::string refusal = settleOutputs(request, scenarioPath); !refusal.empty()) {
+int runCommand(const RunArguments& a) {
+    const bool demo = a.scenarioPath.empty();
+    OutputRequest request{given(a.chartOption, a.chart), given(a.axisOption, a.axis),
+                          given(a.traceOption, a.trace), given(a.recordOption, a.record)};
+    if (const std::string refusal = settleOutputs(request, a.scenarioPath); !refusal.empty()) {
         return fail(kExitBadInput, refusal);
     }
+    ChartWindow window;
+    if (a.fromOption->count() > 0) {
+        window.from = a.from;
+    }
+    if (a.toOption->count() > 0) {
+        window.to = a.to;
+    }
+    if ((window.from || window.to) && !request.chart) {
+        return fail(kExitBadInput, "--from and --to need --chart: they set the chart's window");
+    }
+    if (window.from && window.to && !(*window.from < *window.to)) {
+        return fail(kExitBadInput, "--from must lie before --to");
+    }
     const ReadResult read = demo ? readScenarioText(kDemoScenarioText, kDemoScenarioName)
-                                 : readScenarioFile(scenarioPath);
+                                 : readScenarioFile(a.scenarioPath);
     if (!read.scenario) {
         return fail(kExitBadInput, read.error);
     }
@@ -115,7 +151,9 @@ int main(int argc, char** argv) {
     options.recording = recordFile != nullptr ? &recording : nullptr;
     const RunRecord run = runScenario(scenario, options);
 
-    const std::string account = quiet ? formatSummary(run.summary) : formatAccount(run, handles);
+    const std::string account = a.quiet
+                                    ? formatSummary(run.summary)
+                                    : formatAccount(run, AccountOptions{a.handles, a.everyEvent});
     writeStandardOutput(account);
     for (const RunWarning& warning : runWarnings(scenario, run)) {
         std::cerr << "velkor-sim: warning: " << warning.text << "\n";
@@ -125,9 +163,9 @@ int main(int argc, char** argv) {
         traceWriter->flush();
     }
     if (chartFile != nullptr) {
-        const ChartAxis chartAxis = axis == "time" ? ChartAxis::Time : ChartAxis::Position;
+        const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
         const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
-        chartFile->write(drawChart(run, title, chartAxis));
+        chartFile->write(drawChart(run, title, chartAxis, window));
     }
     if (recordFile != nullptr) {
         recordFile->write(callScriptText(recording));
@@ -148,4 +186,83 @@ int main(int argc, char** argv) {
         return fail(kExitNotWritten, "cannot write the account to the standard output: " + failure);
     }
     return kExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "velkor-sim: drives the Velkor plug-in over a scripted route and tells, charts and "
+        "records what it did (run, the default); or checks whether a route's beacons protect "
+        "every train and driver (check). Without a scenario it runs the built-in demo; "
+        "without --chart, --trace or --record the demo writes velkor-demo.svg and "
+        "velkor-demo.csv into the current directory."};
+    applyToolConventions(app, "velkor-sim",
+                         std::string("Exit codes of run, and of velkor-sim without a command:\n") +
+                             kRunExitCodes + "\nExit codes of check:\n" + kCheckExitCodes);
+    RunArguments plain;
+    addRunOptions(app, plain);
+
+    CLI::App* run = app.add_subcommand(
+        "run",
+        "Run the scenario once and tell what the protection did (what velkor-sim does "
+        "without a command)");
+    run->footer(std::string("Exit codes:\n") + kRunExitCodes);
+    RunArguments explicitRun;
+    addRunOptions(*run, explicitRun);
+
+    CLI::App* check = app.add_subcommand(
+        "check", "Check before a route ships whether its beacons protect every train and driver");
+    check->footer(std::string("Exit codes:\n") + kCheckExitCodes);
+    CheckOptions checkOptions;
+    int jobs = 0;
+    check->add_option("SCENARIO", checkOptions.scenarioPath, "Scenario file (TOML)")
+        ->type_name("")
+        ->required();
+    const CLI::Option* jobsOption =
+        check->add_option("--jobs", jobs, "Worker processes, 1 to 64; one per core when not given")
+            ->type_name("N")
+            ->transform(decimalInteger());
+    std::string report;
+    std::string checkChart;
+    std::string recordDir;
+    const CLI::Option* reportOption =
+        check
+            ->add_option("--report", report,
+                         "Write the report as Markdown (FILE.md) or JSON (FILE.json) too")
+            ->type_name("FILE");
+    const CLI::Option* checkChartOption =
+        check
+            ->add_option("--chart", checkChart,
+                         "Draw every run's speed, the worst runs and the findings as SVG")
+            ->type_name("FILE");
+    const CLI::Option* recordOption =
+        check
+            ->add_option("--record-worst", recordDir,
+                         "Write each worst run as a call script for velkor-replay into this folder")
+            ->type_name("DIR");
+    app.require_subcommand(0, 1);
+
+    if (const std::optional<int> stop =
+            parseToolCommandLine(app, argc, argv, std::cout, std::cerr)) {
+        return *stop;
+    }
+    if (check->parsed()) {
+        if (jobsOption->count() > 0) {
+            checkOptions.jobs = jobs;
+        }
+        checkOptions.reportPath = given(reportOption, report);
+        checkOptions.chartPath = given(checkChartOption, checkChart);
+        checkOptions.recordDir = given(recordOption, recordDir);
+        const int status = runCheckCommand(checkOptions, stdout, stderr);
+        if (const std::string failure = finishStandardOutput(); !failure.empty()) {
+            return fail(kCheckNotMade,
+                        "cannot write the report to the standard output: " + failure);
+        }
+        return status;
+    }
+    if (run->parsed()) {
+        return runCommand(explicitRun);
+    }
+    return runCommand(plain);
 }

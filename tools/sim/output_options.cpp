@@ -10,11 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NamedOutput {
-    const char* option;
-    std::string path;
-};
-
 // The file a path names, for telling two spellings of one file apart from two files.
 fs::path fileOf(const std::string& path) {
     std::error_code error;
@@ -69,6 +64,11 @@ std::string settleOutputs(OutputRequest& request, const std::string& scenarioPat
     if (request.record) {
         outputs.push_back({"--record", *request.record});
     }
+    return refuseOutputNames(outputs, scenarioPath);
+}
+
+std::string refuseOutputNames(const std::vector<NamedOutput>& outputs,
+                              const std::string& scenarioPath) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (std::string refusal = refuseName(outputs[i]); !refusal.empty()) {
             return refusal;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velkor::sim {
 
@@ -16,6 +17,17 @@ struct OutputRequest {
 
     bool anyFile() const { return chart || trace || record; }
 };
+
+// An output file as the command line names it.
+struct NamedOutput {
+    const char* option;  // "--chart"
+    std::string path;
+};
+
+// Why these outputs cannot be written as named (an empty name, "-", a folder, two options
+// naming one file, one naming the scenario file), or empty when they can.
+std::string refuseOutputNames(const std::vector<NamedOutput>& outputs,
+                              const std::string& scenarioPath);
 
 // Checks the outputs asked for, before anything runs, and settles what is written: for
 // the built-in demo (no scenarioPath) asked for no output, its chart and trace in the

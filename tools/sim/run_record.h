@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "plugin/host_records.h"
+#include "sim/permitted_limit.h"
+
 namespace velkor::sim {
 
 enum SampleFlag : uint16_t {
@@ -41,18 +44,23 @@ struct FrameSample {
     int16_t commandPower = 0;
     int16_t commandBrake = 0;
     int16_t commandReverser = 0;
+    PermittedLimit limit = PermittedLimit::None;  // what set the permitted speed
 
     bool has(SampleFlag flag) const { return (flags & flag) != 0; }
 };
 
 struct RunEvent {
     enum class Kind { Run, Route, Handle, Driver, Protection, Vigilance, Doors };
+    // Events that may repeat within seconds, which the account folds into one line.
+    enum class Repeat : uint8_t { None, ServiceBrake, EmergencyBrake, ApproachWarning, Permitted };
     Kind kind = Kind::Run;
     int32_t time = 0;
     double position = 0.0;
     double speed = 0.0;
     double permitted = NAN;
     std::string text;
+    Repeat repeat = Repeat::None;
+    bool on = false;  // of a repeating event: it came on (applied), rather than went off
 };
 
 // A beacon or signal that the train passed, for the chart's marks.
@@ -65,6 +73,38 @@ struct Passage {
 // Why the run ended: the first of the scenario's ends it reached, or the longest time a run
 // may take.
 enum class RunEnd { Position, Time, LongestRun };
+// What a beacon did when the host reported it, by the plug-in's beacon code table.
+enum class BeaconEffect : uint8_t {
+    Acted,             // the plug-in took it
+    OtherType,         // not type 27: the protection reads type 27 only
+    ProtectionOff,     // PEnabled is 0: every beacon is ignored
+    IgnoredCode,       // its optional value is no code the plug-in uses
+    AtStand,           // a kind that acts only while the train moves, passed at a stand
+    SignalOutOfRange,  // a stop target whose signal field lies outside 0 to 255
+};
+
+// A beacon the host reported: the scenario's beacon, the fields it carried and its effect.
+struct BeaconPassage {
+    std::size_t beacon = 0;  // index in the scenario's beacons
+    int32_t time = 0;
+    double position = 0.0;  // of the train's front
+    BeaconData data{};
+    BeaconEffect effect = BeaconEffect::Acted;
+};
+
+// A signal the train's front passed, with the aspect the signal showed then.
+struct SignalPassage {
+    std::size_t signal = 0;  // index in the scenario's signals
+    int32_t time = 0;
+    int32_t aspect = 0;
+};
+
+// A signal's aspect changed.
+struct AspectChangeEvent {
+    std::size_t signal = 0;
+    int32_t time = 0;
+    int32_t aspect = 0;
+};
 
 struct RunSummary {
     int32_t startTime = 0;
@@ -88,6 +128,9 @@ struct RunRecord {
     std::vector<RunEvent> events;
     std::vector<Passage> beacons;
     std::vector<Passage> signals;
+    std::vector<BeaconPassage> beaconPassages;
+    std::vector<SignalPassage> signalPassages;
+    std::vector<AspectChangeEvent> aspectChanges;
     RunSummary summary;
 };
 

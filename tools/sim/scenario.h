@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/check/check_spec.h"
+#include "sim/setting_value.h"
+#include "sim/source_place.h"
+
 namespace velkor::sim {
 
 inline constexpr int32_t kMillisecondsPerDay = 24 * 60 * 60 * 1000;
@@ -40,6 +44,9 @@ struct Trigger {
 struct AspectChange {
     Trigger trigger;
     int32_t aspect = 0;
+    // For a change at a position: this many ms after the train's front reaches it, or,
+    // when negative, when the train at its present speed would reach it within that time.
+    int32_t shift = 0;
 };
 
 // A signal. Its aspect is what the host reports to the train while the train is in the
@@ -49,6 +56,7 @@ struct Signal {
     double position = 0.0;
     int32_t aspect = 0;
     std::vector<AspectChange> changes;  // in the order they happen
+    SourcePlace where;
 };
 
 // A track beacon, reported to the plug-in when the train's front passes it.
@@ -59,6 +67,8 @@ struct Beacon {
     int signalIndex = -1;     // else the signal whose aspect at the moment is reported
     int32_t optional = 0;
     float distance = 0.0f;  // m, given or worked out from the target point
+    int targetSignal = -1;  // the signal that target names, or that stands there
+    SourcePlace where;
 };
 
 // One thing the driver does. Every field that is set is done, in the order of the fields.
@@ -103,6 +113,7 @@ struct Stop {
     int waitForSignal = -1;
     bool release = false;
     std::vector<TimedAction> actions;
+    SourcePlace where;
 };
 
 struct DriverSpec {
@@ -116,13 +127,9 @@ struct DriverSpec {
     std::vector<SpeedTarget> speeds;  // ordered by position
     std::vector<Stop> stops;          // ordered by position
     std::vector<ScheduledAction> actions;
-};
-
-// The value of one of the plug-in's settings, in the order of the settings file's key table.
-struct SettingValue {
-    const char* key = nullptr;
-    int32_t integer = 0;
-    double real = 0.0;
+    // How far he falls short of a careful driver, for the check's grid.
+    int32_t lateBy = 0;            // ms he waits before each braking he decides on
+    bool answersVigilance = true;  // presses key 2 when the vigilance alarm sounds
 };
 
 struct RunSpec {
@@ -138,8 +145,9 @@ struct Scenario {
     std::vector<Signal> signals;  // ordered by position
     std::vector<Beacon> beacons;  // ordered by position, file order among equals
     DriverSpec driver;
-    std::vector<SettingValue> settings;
+    std::vector<SettingValue> settings;  // in the order of the settings file's key table
     RunSpec run;
+    CheckSpec check;
 };
 
 // The longest run a scenario may ask for, in simulated time; also the longest dwell, wait

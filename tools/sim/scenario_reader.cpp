@@ -10,12 +10,18 @@
 #include "common/read_file.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "sim/check/check_table.h"
 #include "sim/clock_text.h"
 #include "sim/toml_fields.h"
 
 namespace velkor::sim {
 
 namespace {
+
+SourcePlace placeOf(const toml::node& node) {
+    return {static_cast<int>(node.source().begin.line),
+            static_cast<int>(node.source().begin.column)};
+}
 
 int32_t millisecondsOfDay(const toml::time& time) {
     return ((time.hour * 60 + time.minute) * 60 + time.second) * 1000 +
@@ -62,7 +68,7 @@ public:
 
     void read(const toml::table& root) {
         const Fields top(source_, root, "",
-                         {"title", "train", "route", "driver", "settings", "run"});
+                         {"title", "train", "route", "driver", "settings", "run", "check"});
         scenario_.title = top.text("title", "");
         readTrain(Fields(source_, top.requiredTable("train", "with the train's performance"),
                          "train",
@@ -81,6 +87,7 @@ public:
         readDriver(Fields(source_, top.table("driver"), "driver",
                           {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power",
                            "brake", "speed", "stop", "action"}));
+        scenario_.check = readCheckTable(top, scenario_);
     }
 
 private:
@@ -126,13 +133,15 @@ private:
         const Fields f(source_, table, "settings", names);
         const Settings defaults;
         for (const SettingKey& row : kSettingKeys) {
+            const SourcePlace where = f.has(row.key) ? placeOf(*f.find(row.key)) : SourcePlace{};
             switch (row.kind) {
                 case SettingKind::Integer:
                     scenario_.settings.push_back(
-                        {row.key, f.integer(row.key, defaults.*row.integer), 0.0});
+                        {row.key, f.integer(row.key, defaults.*row.integer), 0.0, where});
                     break;
                 case SettingKind::Real:
-                    scenario_.settings.push_back({row.key, 0, f.real(row.key, defaults.*row.real)});
+                    scenario_.settings.push_back(
+                        {row.key, 0, f.real(row.key, defaults.*row.real), where});
                     break;
                 case SettingKind::Text:
                     if (f.text(row.key, defaults.Version) != defaults.Version) {
@@ -258,6 +267,7 @@ private:
             const Fields f(source_, *tables[i], route.itemPath("signal", i),
                            {"name", "position", "aspect", "changes"});
             Signal signal;
+            signal.where = placeOf(*tables[i]);
             signal.name = f.text("name", "");
             if (signal.name.empty()) {
                 f.fail("name", "every signal needs a name");
@@ -310,12 +320,23 @@ private:
         f.fail(key, "there is no signal named '" + name + "'");
     }
 
+    // The signal that stands at a point (within a metre), or -1.
+    int signalAt(double position) const {
+        for (std::size_t i = 0; i < scenario_.signals.size(); ++i) {
+            if (std::fabs(scenario_.signals[i].position - position) <= 1.0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
     void readBeacons(const Fields& route) {
         const auto tables = route.tables("beacon");
         for (std::size_t i = 0; i < tables.size(); ++i) {
             const Fields f(source_, *tables[i], route.itemPath("beacon", i),
                            {"position", "type", "signal", "optional", "distance", "target"});
             Beacon beacon;
+            beacon.where = placeOf(*tables[i]);
             beacon.position = positionOf(f, "position", f.real("position"));
             beacon.type = f.integer("type", beacon.type);
             beacon.optional = f.integer("optional");
@@ -333,12 +354,16 @@ private:
             if (f.has("target")) {
                 double target = 0.0;
                 if (f.required("target").is_string()) {
-                    target = scenario_.signals[static_cast<std::size_t>(signalNamed(f, "target"))]
-                                 .position;
+                    beacon.targetSignal = signalNamed(f, "target");
+                    target =
+                        scenario_.signals[static_cast<std::size_t>(beacon.targetSignal)].position;
                 } else {
                     target = positionOf(f, "target", f.real("target"));
                 }
                 distance = target - beacon.position;
+            }
+            if (beacon.targetSignal < 0) {
+                beacon.targetSignal = signalAt(beacon.position + distance);
             }
             beacon.distance = static_cast<float>(distance);
             scenario_.beacons.push_back(beacon);
@@ -474,6 +499,7 @@ private:
             const Fields s(source_, *stops[i], f.itemPath("stop", i),
                            {"position", "dwell", "doors", "wait_for", "release", "action"});
             Stop stop;
+            stop.where = placeOf(*stops[i]);
             stop.position = positionOf(s, "position", s.real("position"));
             stop.dwell = durationOf(s, "dwell", s.notNegative("dwell", s.real("dwell", 0.0)));
             stop.doors = s.boolean("doors", false);

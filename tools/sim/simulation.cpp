@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_outputs.h"
 #include "plugin/state_snapshot.h"
+#include "sim/beacon_effect.h"
+#include "sim/beacon_label.h"
 #include "sim/driver.h"
+#include "sim/limit_reasons.h"
+#include "sim/permitted_limit.h"
 #include "sim/plugin_host.h"
 #include "sim/trace_csv.h"
 #include "sim/train_model.h"
@@ -17,20 +22,36 @@ namespace velkor::sim {
 
 namespace {
 
-std::string beaconText(const Beacon& beacon, const BeaconData& data) {
-    if (beacon.type != kPatternBeaconType) {
-        return "beacon type " + std::to_string(beacon.type) + " passed";
+// What a beacon told the protection, as the account says it: what its code means with the
+// fields it carried, or why it did nothing.
+std::string beaconText(const Scenario& scenario, const Beacon& beacon, const BeaconData& data,
+                       BeaconEffect effect) {
+    if (effect != BeaconEffect::Acted) {
+        return "beacon " + std::to_string(beacon.optional) + " (" + beaconLabel(scenario, beacon) +
+               ") did nothing: " + beaconEffectReason(effect);
     }
     const BeaconCode code = decodeBeaconCode(beacon.optional);
     std::string text = "beacon: ";
     switch (code.range->kind) {
         case BeaconKind::SwitchOff:
             return text + "protection switch-off";
-        case BeaconKind::StopTarget:
-            return text + "stop target for aspect " + std::to_string(data.signal) + ", " +
-                   std::to_string(std::lround(data.distance)) + " m ahead";
+        case BeaconKind::StopTarget: {
+            const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
+            text += "stop target for aspect " + std::to_string(data.signal);
+            if (signal >= 0) {
+                text += " (signal " + scenario.signals[static_cast<std::size_t>(signal)].name + ")";
+            }
+            const long metres = std::lround(data.distance);
+            if (data.distance < 0.0f) {
+                return text + ", " + std::to_string(-metres) +
+                       " m behind the beacon: no stop curve; the last stop target's aspect is " +
+                       std::to_string(data.signal) + " now";
+            }
+            return text + ", " + std::to_string(metres) + " m ahead";
+        }
         case BeaconKind::ImmediateZone:
-            return text + "immediate zone of " + std::to_string(std::lround(data.distance)) + " m";
+            return text + "immediate zone of " + std::to_string(std::lround(data.distance + 5.0f)) +
+                   " m";
         case BeaconKind::AspectEntry:
             return text + "aspect " + std::to_string(code.aspect) +
                    (code.speed == 0 ? std::string(" means stop")
@@ -43,8 +64,11 @@ std::string beaconText(const Beacon& beacon, const BeaconData& data) {
         case BeaconKind::Ignored:
             break;
     }
-    return text + "optional value " + std::to_string(beacon.optional) +
-           " means nothing to the protection";
+    return text + "optional value " + std::to_string(beacon.optional);
+}
+
+bool isCurve(PermittedLimit limit) {
+    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
 }
 
 // What the driver's hands do, reported to the plug-in and told in the account.
@@ -59,6 +83,7 @@ public:
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
             changeDone_.emplace_back(signal.changes.size(), false);
+            changeReached_.emplace_back(signal.changes.size(), kNotReached);
         }
         for (const SettingValue& value : scenario.settings) {
             if (std::strcmp(value.key, "DIR") == 0) {
@@ -104,8 +129,11 @@ public:
     }
 
 private:
-    void note(RunEvent::Kind kind, std::string text) {
+    void note(RunEvent::Kind kind, std::string text,
+              RunEvent::Repeat repeat = RunEvent::Repeat::None, bool on = false) {
         RunEvent event;
+        event.repeat = repeat;
+        event.on = on;
         event.kind = kind;
         event.time = time_;
         event.position = motion_.position;
@@ -115,10 +143,14 @@ private:
         record_.events.push_back(std::move(event));
     }
 
+    bool changeDue(const AspectChange& change, int32_t& reached) const;
     void passRoute(double previousPosition);
     void reportAspect();
-    FrameSample sampleFrame(const HandleCommand& command) const;
-    void noteChanges(const FrameSample& before, const FrameSample& now);
+    void takeBeacon(const Beacon& beacon, const BeaconData& data, BeaconEffect effect);
+    FrameSample sampleFrame(const HandleCommand& command, const StateSnapshot& plugin) const;
+    void noteChanges(const FrameSample& before, const FrameSample& now,
+                     const StateSnapshot& plugin);
+    void noteLimit(const FrameSample& before, const FrameSample& now, const StateSnapshot& plugin);
     bool finished();
 
     const Scenario& scenario_;
@@ -129,9 +161,13 @@ private:
     TrainMotion motion_;
     int32_t time_ = 0;
     double permitted_ = NAN;
+    LimitContext context_;   // the stop target and the restriction in force, in words
+    bool heldTold_ = false;  // the service brake's hold below the permitted speed is told
     std::vector<int32_t> aspects_;
     std::vector<std::vector<bool>> changeDone_;
-    int section_ = -1;  // the signal whose section the train is in
+    static constexpr int32_t kNotReached = INT32_MIN;
+    std::vector<std::vector<int32_t>> changeReached_;  // when the train reached its point
+    int section_ = -1;                                 // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
     bool doorInterlockOn_ = false;
@@ -149,6 +185,23 @@ void Run::reportAspect() {
     }
 }
 
+// Whether an aspect change falls due now. reached keeps when the train's front reached the
+// point of a change at a position.
+bool Run::changeDue(const AspectChange& change, int32_t& reached) const {
+    if (change.trigger.kind == Trigger::Kind::Time) {
+        return time_ >= change.trigger.time;
+    }
+    const double x = motion_.position;
+    if (change.shift < 0) {
+        const double within = std::fabs(motion_.speed) / 3.6 * (-change.shift / 1000.0);
+        return x + within >= change.trigger.position;
+    }
+    if (reached == kNotReached && x >= change.trigger.position) {
+        reached = time_;
+    }
+    return reached != kNotReached && time_ - reached >= change.shift;
+}
+
 void Run::passRoute(double previousPosition) {
     const double x = motion_.position;
     const auto& signals = scenario_.signals;
@@ -156,16 +209,15 @@ void Run::passRoute(double previousPosition) {
     for (std::size_t s = 0; s < signals.size(); ++s) {
         for (std::size_t c = 0; c < signals[s].changes.size(); ++c) {
             const AspectChange& change = signals[s].changes[c];
-            const bool due = change.trigger.kind == Trigger::Kind::Time
-                                 ? time_ >= change.trigger.time
-                                 : x >= change.trigger.position;
-            if (!changeDone_[s][c] && due) {
-                changeDone_[s][c] = true;
-                if (aspects_[s] != change.aspect) {
-                    aspects_[s] = change.aspect;
-                    note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
-                                                    std::to_string(change.aspect));
-                }
+            if (changeDone_[s][c] || !changeDue(change, changeReached_[s][c])) {
+                continue;
+            }
+            changeDone_[s][c] = true;
+            if (aspects_[s] != change.aspect) {
+                aspects_[s] = change.aspect;
+                record_.aspectChanges.push_back({s, time_, change.aspect});
+                note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
+                                                std::to_string(change.aspect));
             }
         }
     }
@@ -177,8 +229,12 @@ void Run::passRoute(double previousPosition) {
         const Signal& signal = signals[static_cast<std::size_t>(section_)];
         if (x > previousPosition || record_.samples.empty()) {
             const int32_t aspect = aspects_[static_cast<std::size_t>(section_)];
-            if (aspect == 0 && !record_.samples.empty()) {
-                record_.summary.signalsPassedAtStop.push_back(signal.name);
+            if (!record_.samples.empty()) {
+                record_.signalPassages.push_back(
+                    {static_cast<std::size_t>(section_), time_, aspect});
+                if (aspect == 0) {
+                    record_.summary.signalsPassedAtStop.push_back(signal.name);
+                }
             }
             record_.signals.push_back(
                 {time_, signal.position, signal.name + " " + std::to_string(aspect)});
@@ -209,15 +265,57 @@ void Run::passRoute(double previousPosition) {
                           : beacon.signalValue;
         data.distance = beacon.distance;
         data.optional = beacon.optional;
+        const BeaconEffect effect = beaconEffect(data, takeStateSnapshot());
+        record_.beaconPassages.push_back({nextBeacon_ - 1, time_, x, data, effect});
         host_.perform(script::beaconCall(data));
-        const std::string text = beaconText(beacon, data);
-        note(RunEvent::Kind::Route, text);
-        record_.beacons.push_back({time_, beacon.position, text.substr(text.find(':') + 2)});
+        takeBeacon(beacon, data, effect);
     }
 }
 
-FrameSample Run::sampleFrame(const HandleCommand& command) const {
-    const StateSnapshot plugin = takeStateSnapshot();
+// Tells the beacon, labels it for the chart, and keeps in words the targets it set.
+void Run::takeBeacon(const Beacon& beacon, const BeaconData& data, BeaconEffect effect) {
+    note(RunEvent::Kind::Route, beaconText(scenario_, beacon, data, effect));
+    std::string label = beaconLabel(scenario_, beacon);
+    if (beacon.type == kPatternBeaconType) {
+        label = std::to_string(beacon.optional) + ": " + label;
+    }
+    if (effect != BeaconEffect::Acted) {
+        label += " (did nothing)";
+    }
+    record_.beacons.push_back({time_, beacon.position, label});
+    if (effect != BeaconEffect::Acted) {
+        return;
+    }
+    const BeaconCode code = decodeBeaconCode(beacon.optional);
+    switch (code.range->kind) {
+        case BeaconKind::StopTarget: {
+            const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
+            context_.stopTarget =
+                signal >= 0
+                    ? "signal " + scenario_.signals[static_cast<std::size_t>(signal)].name
+                    : "the stop point at " +
+                          std::to_string(std::lround(beacon.position + data.distance)) + " m";
+            break;
+        }
+        case BeaconKind::RestrictionTarget:
+            context_.restriction = std::to_string(code.speed) + " km/h from " +
+                                   std::to_string(std::lround(beacon.position + code.metresAhead)) +
+                                   " m";
+            break;
+        case BeaconKind::ClearRestriction:
+            context_.restriction.clear();
+            break;
+        case BeaconKind::SwitchOff:
+            context_ = LimitContext{};
+            break;
+        case BeaconKind::ImmediateZone:
+        case BeaconKind::AspectEntry:
+        case BeaconKind::Ignored:
+            break;
+    }
+}
+
+FrameSample Run::sampleFrame(const HandleCommand& command, const StateSnapshot& plugin) const {
     FrameSample s;
     s.time = time_;
     s.position = motion_.position;
@@ -255,48 +353,89 @@ FrameSample Run::sampleFrame(const HandleCommand& command) const {
     s.commandPower = static_cast<int16_t>(command.power);
     s.commandBrake = static_cast<int16_t>(command.brake);
     s.commandReverser = static_cast<int16_t>(command.reverser);
+    s.limit = permittedLimit(plugin);
     return s;
 }
 
-void Run::noteChanges(const FrameSample& before, const FrameSample& now) {
+void Run::noteChanges(const FrameSample& before, const FrameSample& now,
+                      const StateSnapshot& plugin) {
     struct Change {
         SampleFlag flag;
         RunEvent::Kind kind;
         const char* on;
         const char* off;
         int RunSummary::*count;
+        RunEvent::Repeat repeat;
     };
     static constexpr Change kChanges[] = {
         {kProtectionActive, RunEvent::Kind::Protection, "protection switched on",
-         "protection switched off", nullptr},
-        {kPatternLamp, RunEvent::Kind::Protection, "pattern lamp on", "pattern lamp off", nullptr},
+         "protection switched off", nullptr, RunEvent::Repeat::None},
+        {kPatternLamp, RunEvent::Kind::Protection, "pattern lamp on", "pattern lamp off", nullptr,
+         RunEvent::Repeat::None},
         {kApproachWarning, RunEvent::Kind::Protection, "APPROACH WARNING", "approach warning off",
-         &RunSummary::approachWarnings},
+         &RunSummary::approachWarnings, RunEvent::Repeat::ApproachWarning},
         {kServiceBrake, RunEvent::Kind::Protection, "SERVICE BRAKE applied by the protection",
-         "service brake released", &RunSummary::serviceBrakes},
+         "service brake released", &RunSummary::serviceBrakes, RunEvent::Repeat::ServiceBrake},
         {kEmergencyBrake, RunEvent::Kind::Protection, "EMERGENCY BRAKE applied by the protection",
-         "emergency brake released", &RunSummary::emergencyBrakes},
+         "emergency brake released at a stand", &RunSummary::emergencyBrakes,
+         RunEvent::Repeat::EmergencyBrake},
         {kReleased, RunEvent::Kind::Protection, "released at the stop aspect (key 0)",
-         "release ended", nullptr},
+         "release ended", nullptr, RunEvent::Repeat::None},
         {kImmediateZone, RunEvent::Kind::Protection, "immediate zone", "immediate zone ended",
-         nullptr},
+         nullptr, RunEvent::Repeat::None},
         {kVigilanceAlarm, RunEvent::Kind::Vigilance, "VIGILANCE ALARM", "vigilance alarm off",
-         &RunSummary::vigilanceAlarms},
+         &RunSummary::vigilanceAlarms, RunEvent::Repeat::None},
         {kVigilanceTrip, RunEvent::Kind::Vigilance, "VIGILANCE TRIP: the emergency brake applies",
-         "vigilance trip ended", &RunSummary::vigilanceTrips},
+         "vigilance trip ended", &RunSummary::vigilanceTrips, RunEvent::Repeat::None},
         {kDoorInterlock, RunEvent::Kind::Doors, "DOOR INTERLOCK holds power at 0",
-         "door interlock: power passes", &RunSummary::doorInterlocks},
+         "door interlock: power passes", &RunSummary::doorInterlocks, RunEvent::Repeat::None},
     };
+    noteLimit(before, now, plugin);
     for (const Change& change : kChanges) {
         const bool was = before.has(change.flag);
         const bool is = now.has(change.flag);
-        if (was != is) {
-            note(change.kind, is ? change.on : change.off);
-            if (is && change.count != nullptr) {
-                ++(record_.summary.*change.count);
-            }
+        if (was == is) {
+            continue;
+        }
+        // Why a brake came on or went off, as the plug-in's state shows it.
+        std::string text = is ? change.on : change.off;
+        if (change.flag == kServiceBrake) {
+            text += ": " + (is ? serviceBrakeReason(plugin, now.limit, context_)
+                               : serviceReleaseReason(plugin));
+            heldTold_ = false;
+        } else if (change.flag == kEmergencyBrake && is) {
+            text += ": " + emergencyBrakeReason(plugin, now.limit, context_);
+        }
+        note(change.kind, std::move(text), change.repeat, is);
+        if (is && change.count != nullptr) {
+            ++(record_.summary.*change.count);
         }
     }
+    // A service brake that holds below the permitted speed: a curve is in force.
+    if (now.has(kServiceBrake) && before.has(kServiceBrake) && !heldTold_ &&
+        std::fabs(now.speed) < now.permitted) {
+        heldTold_ = true;
+        note(RunEvent::Kind::Protection, serviceHeldReason(plugin, now.limit, context_));
+    }
+}
+
+// A change of the limit that sets the permitted speed, or of its value where it is no curve.
+void Run::noteLimit(const FrameSample& before, const FrameSample& now,
+                    const StateSnapshot& plugin) {
+    if (now.limit == PermittedLimit::None) {
+        return;
+    }
+    const bool sameLimit = before.limit == now.limit;
+    if (sameLimit && (isCurve(now.limit) || before.permitted == now.permitted)) {
+        return;
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, "%.1f km/h", static_cast<double>(now.permitted));
+    const std::string text =
+        isCurve(now.limit) ? "permitted speed follows " + limitText(now.limit, plugin, context_)
+                           : std::string("permitted speed ") + value + ": " +
+                                 limitText(now.limit, plugin, context_);
+    note(RunEvent::Kind::Protection, text, RunEvent::Repeat::Permitted, true);
 }
 
 bool Run::finished() {
@@ -360,9 +499,10 @@ RunRecord Run::run() {
             options_.observer(command, panel.data(), sound.data());
         }
 
-        const FrameSample sample = sampleFrame(command);
+        const StateSnapshot plugin = takeStateSnapshot();
+        const FrameSample sample = sampleFrame(command, plugin);
         permitted_ = sample.permitted;
-        noteChanges(previous, sample);
+        noteChanges(previous, sample, plugin);
         previous = sample;
         record_.samples.push_back(sample);
         if (options_.trace != nullptr) {

@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/real_text.h"
 #include "sim/clock_text.h"
+#include "sim/svg_text.h"
 
 namespace velkor::sim {
 
 namespace {
+
+using svg::escaped;
+using svg::niceStep;
+using svg::number;
+using svg::wholeNumber;
 
 constexpr double kWidth = 1280;
 constexpr double kPlotLeft = 150;
@@ -29,13 +34,20 @@ struct Lane {
 };
 
 constexpr Lane kLanes[] = {
+    {kPatternLamp, "Pattern lamp", "#f59f00"},
     {kApproachWarning, "Approach warning", "#e6a100"},
     {kServiceBrake, "Service brake", "#e8590c"},
     {kEmergencyBrake, "Emergency brake", "#c92a2a"},
+    {kReleased, "Release (key 0)", "#1098ad"},
+    {kImmediateZone, "Immediate zone", "#5f3dc4"},
     {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
     {kVigilanceTrip, "Vigilance trip", "#a61e4d"},
     {kDoorsOpen, "Doors open", "#2b8a3e"},
+    {kDoorInterlock, "Door interlock", "#5c940d"},
 };
+
+constexpr double kLabelRow = 15;
+constexpr double kLabelCharWidth = 6.4;
 
 struct Series {
     const char* name;
@@ -48,85 +60,6 @@ constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
 constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
 constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
 constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
-
-// Numbers with one decimal, and whole ones, written exactly (as printf's "%.1f" and
-// "%.0f" write them) by the project's own code.
-std::string number(double value) {
-    return fixedRealText(value, 1);
-}
-
-std::string wholeNumber(double value) {
-    return fixedRealText(value, 0);
-}
-
-// The length of the well-formed UTF-8 sequence at text[i] of a character XML allows, or 0.
-std::size_t xmlCharacterAt(const std::string& text, std::size_t i) {
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > text.size()) {
-        return 0;
-    }
-    uint32_t code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (byte(i + k) & 0x3F);
-    }
-    const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool character = code >= shortest[length] && code <= 0x10FFFF &&
-                           !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE && code != 0xFFFF;
-    return character ? length : 0;
-}
-
-// Text as XML holds it: the markup characters escaped, and every byte that is no character
-// of a UTF-8 XML file (a file name in another encoding, a control character) shown as the
-// replacement character, so the chart stays a well-formed file.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = xmlCharacterAt(text, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        switch (text[i]) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.append(text, i, length);
-        }
-        i += length;
-    }
-    return out;
-}
-
-// A step of 1, 2 or 5 times a power of ten that gives about the wanted number of ticks.
-double niceStep(double span, int wanted) {
-    const double raw = span / wanted;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (factor * power >= raw) {
-            return factor * power;
-        }
-    }
-    return 10.0 * power;
-}
 
 // A step of whole clock units (ms) that gives at most about the wanted number of ticks.
 double clockStep(double span, int wanted) {
@@ -142,7 +75,8 @@ double clockStep(double span, int wanted) {
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis) : record_(record), axis_(axis) {
+    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
+        : record_(record), axis_(axis) {
         const auto& samples = record.samples;
         if (axis == ChartAxis::Position) {
             xMin_ = xMax_ = samples.empty() ? 0.0 : samples.front().position;
@@ -154,11 +88,25 @@ public:
             xMin_ = samples.empty() ? 0.0 : samples.front().time;
             xMax_ = samples.empty() ? 0.0 : samples.back().time;
         }
+        // A window: metres, or seconds after the start on a time axis.
+        const double start = samples.empty() ? 0.0 : samples.front().time;
+        const auto windowX = [&](double x) {
+            return axis == ChartAxis::Position ? x : start + x * 1000.0;
+        };
+        if (window.from) {
+            xMin_ = windowX(*window.from);
+        }
+        if (window.to) {
+            xMax_ = windowX(*window.to);
+        }
         if (xMax_ - xMin_ < 1.0) {
             xMax_ = xMin_ + 1.0;
         }
         double top = 10.0;
         for (const FrameSample& s : samples) {
+            if (!inWindow(s)) {
+                continue;
+            }
             top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
                             finiteOr(s.restrictionCurve)});
         }
@@ -167,20 +115,19 @@ public:
     }
 
     std::string draw(const std::string& title);
+    // Once drawn, for the picture's height.
     ChartScale scale() const {
-        return {kWidth,      pictureHeight(), kPlotLeft, kPlotRight, kPlotTop,
-                kPlotBottom, xMin_,           xMax_,     yMax_};
+        return {kWidth,      height_, kPlotLeft, kPlotRight, kPlotTop,
+                kPlotBottom, xMin_,   xMax_,     yMax_};
     }
 
 private:
-    static double pictureHeight() {
-        return kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 30;
-    }
     static double finiteOr(float value) { return std::isfinite(value) ? value : 0.0; }
 
     double xOf(const FrameSample& s) const {
         return axis_ == ChartAxis::Position ? s.position : static_cast<double>(s.time);
     }
+    bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
     double px(double x) const {
         return kPlotLeft + (x - xMin_) / (xMax_ - xMin_) * (kPlotRight - kPlotLeft);
     }
@@ -197,6 +144,14 @@ private:
     void axes();
     void lanes();
     void marks();
+    struct BeaconLayout {
+        std::vector<double> xs;
+        std::vector<std::string> labels;
+        std::vector<std::size_t> rows;
+        double rowCount = 0.0;
+    };
+    BeaconLayout layOutBeacons() const;
+    void beaconLabels(const BeaconLayout& layout, double top);
     template <typename Value>
     void line(const Series& series, Value value);
     void legend();
@@ -204,6 +159,7 @@ private:
     const RunRecord& record_;
     ChartAxis axis_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
+    double height_ = 0;
     std::string svg_;
 };
 
@@ -237,45 +193,21 @@ void Chart::axes() {
 // of each pixel column so that long runs stay small and keep their shape.
 template <typename Value>
 void Chart::line(const Series& series, Value value) {
-    std::string points;
     std::vector<std::string> pieces;
-    long column = -1;
-    double low = 0, high = 0, last = 0;
-    // Three points per column, appended in place: the chart's longest part.
-    auto flush = [&]() {
-        if (column < 0) {
-            return;
-        }
-        for (double y : {low, high, last}) {
-            appendFixedReal(points, static_cast<double>(column) / 2.0, 1);
-            points += ',';
-            appendFixedReal(points, py(y), 1);
-            points += ' ';
-        }
-    };
+    svg::ColumnThinner thinner;
     auto endPiece = [&]() {
-        flush();
-        column = -1;
+        std::string points = thinner.take();
         if (!points.empty()) {
-            pieces.push_back(points);
-            points.clear();
+            pieces.push_back(std::move(points));
         }
     };
     for (const FrameSample& s : record_.samples) {
         const double v = value(s);
-        if (std::isnan(v)) {
+        if (std::isnan(v) || !inWindow(s)) {
             endPiece();
             continue;
         }
-        const long here = std::lround(px(xOf(s)) * 2.0);  // half-pixel columns
-        if (here != column) {
-            flush();
-            column = here;
-            low = high = v;
-        }
-        low = std::min(low, v);
-        high = std::max(high, v);
-        last = v;
+        thinner.add(px(xOf(s)), py(v));
     }
     endPiece();
     for (const std::string& piece : pieces) {
@@ -297,14 +229,14 @@ void Chart::lanes() {
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
         for (std::size_t i = 0; i < samples.size();) {
-            if (!samples[i].has(lane.flag)) {
+            if (!samples[i].has(lane.flag) || !inWindow(samples[i])) {
                 ++i;
                 continue;
             }
             double from = xOf(samples[i]);
             double to = from;
             const int32_t start = samples[i].time;
-            for (; i < samples.size() && samples[i].has(lane.flag); ++i) {
+            for (; i < samples.size() && samples[i].has(lane.flag) && inWindow(samples[i]); ++i) {
                 from = std::min(from, xOf(samples[i]));
                 to = std::max(to, xOf(samples[i]));
             }
@@ -350,6 +282,35 @@ void Chart::marks() {
     }
 }
 
+// Each beacon's code and what it means under the lanes, in rows so that none runs into
+// another; beacons at one point go one under the other.
+Chart::BeaconLayout Chart::layOutBeacons() const {
+    BeaconLayout layout;
+    for (const Passage& beacon : record_.beacons) {
+        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+        if (x >= xMin_ && x <= xMax_) {
+            layout.xs.push_back(px(x));
+            layout.labels.push_back(beacon.label);
+        }
+    }
+    layout.rows = svg::labelRows(layout.xs, layout.labels, kLabelCharWidth);
+    if (!layout.rows.empty()) {
+        layout.rowCount =
+            static_cast<double>(*std::max_element(layout.rows.begin(), layout.rows.end()) + 1);
+    }
+    return layout;
+}
+
+void Chart::beaconLabels(const BeaconLayout& layout, double top) {
+    for (std::size_t i = 0; i < layout.xs.size(); ++i) {
+        const double x = layout.xs[i];
+        const double y = top + static_cast<double>(layout.rows[i]) * kLabelRow;
+        svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(y + 1) +
+                " l-4 -8 h8 z\"/>\n<text class=\"beaconlabel\" x=\"" + number(x + 6) + "\" y=\"" +
+                number(y) + "\">" + escaped(layout.labels[i]) + "</text>\n";
+    }
+}
+
 void Chart::legend() {
     double x = kPlotLeft;
     const double y = 96;
@@ -374,7 +335,10 @@ void Chart::legend() {
 }
 
 std::string Chart::draw(const std::string& title) {
-    const double height = pictureHeight();
+    const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
+    const BeaconLayout beacons = layOutBeacons();
+    const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
+    height_ = height;
     svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
             number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
@@ -391,6 +355,7 @@ std::string Chart::draw(const std::string& title) {
         ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
         ".signaltext{font-size:12px;fill:#343a40;font-weight:bold}\n"
         ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n"
+        ".beaconlabel{font-size:11px;fill:#343a40}\n"
         "</style>\n";
     svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg_ += "<text x=\"" + number(kPlotLeft) +
@@ -417,6 +382,7 @@ std::string Chart::draw(const std::string& title) {
     line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
     line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
     marks();
+    beaconLabels(beacons, labelsTop);
     svg_ += "</svg>\n";
     return std::move(svg_);
 }
@@ -424,12 +390,13 @@ std::string Chart::draw(const std::string& title) {
 }  // namespace
 
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      ChartScale* scale) {
-    Chart chart(record, axis);
+                      const ChartWindow& window, ChartScale* scale) {
+    Chart chart(record, axis, window);
+    std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();
     }
-    return chart.draw(title);
+    return svg;
 }
 
 }  // namespace velkor::sim

@@ -1,9 +1,11 @@
 // The chart of a run as an SVG picture that any browser opens: the train's speed, the exact
 // pattern speed and the stop and restriction curves against position or time, the beacons
-// and signals passed, and a lane for each of approach warning, service brake, emergency
-// brake, vigilance alarm, vigilance trip and open doors.
+// and signals passed with each beacon's code and what it means, and a lane for each of
+// pattern lamp, approach warning, service brake, emergency brake, the release, the
+// immediate zone, vigilance alarm, vigilance trip, open doors and the door interlock.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sim/run_record.h"
@@ -11,6 +13,12 @@
 namespace velkor::sim {
 
 enum class ChartAxis { Position, Time };
+
+// The stretch drawn: metres on a position axis, seconds after the start on a time axis.
+struct ChartWindow {
+    std::optional<double> from;
+    std::optional<double> to;
+};
 
 // Where a chart puts things, in the picture's own units: x (a position in m, or a time in
 // ms of the day) from xMin at plotLeft to xMax at plotRight, speed from 0 at plotBottom to
@@ -23,6 +31,6 @@ struct ChartScale {
 
 // The chart; its scale too, when scale is given.
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      ChartScale* scale = nullptr);
+                      const ChartWindow& window = {}, ChartScale* scale = nullptr);
 
 }  // namespace velkor::sim

@@ -15,6 +15,7 @@
 #include "sim/svg_chart.h"
 #include "sim/trace_csv.h"
 #include "web/json_text.h"
+#include "web/web_parts.h"
 #include "web/scenario_places.h"
 
 namespace velkor::web {
@@ -23,13 +24,12 @@ namespace {
 
 using namespace velkor::sim;
 
-// What the module holds between calls: the last run, and the parts made from it.
+// What the module holds between calls: the last run, and the samples made from it.
 struct Session {
     std::string sourceName;
     std::string text;
     std::optional<Scenario> scenario;
     RunRecord record;
-    std::string parts[kVelkorPartCount];
     std::vector<double> samples;
 };
 
@@ -37,6 +37,8 @@ Session& session() {
     static Session current;
     return current;
 }
+
+std::string parts[kVelkorPartCount];
 
 // The place a message of the scenario reader, "NAME:LINE:COLUMN: what", names; line 0 for
 // a message without one.
@@ -57,16 +59,6 @@ KeyPlace placeInMessage(const std::string& message, const std::string& sourceNam
         return {};
     }
     return {static_cast<int>(line), static_cast<int>(column)};
-}
-
-void appendDiagnostic(std::string& json, const char* severity, KeyPlace where,
-                      const std::string& message) {
-    json += "{\"severity\":";
-    appendJsonString(json, severity);
-    json += ",\"line\":" + std::to_string(where.line) +
-            ",\"column\":" + std::to_string(where.column) + ",\"message\":";
-    appendJsonString(json, message);
-    json += '}';
 }
 
 // What velkor-sim warns of after the run, each at the line of the key it is about.
@@ -118,42 +110,24 @@ void appendPlaces(std::string& json, const std::string& text) {
     json += ']';
 }
 
-// The record cut to the stretch [from, to] of the axis, for a chart of that stretch.
-RunRecord stretchOf(const RunRecord& record, ChartAxis axis, double from, double to) {
-    auto inside = [&](double position, int32_t time) {
-        const double x = axis == ChartAxis::Time ? static_cast<double>(time) : position;
-        return x >= from && x <= to;
-    };
-    RunRecord stretch;
-    stretch.summary = record.summary;
-    for (const FrameSample& sample : record.samples) {
-        if (inside(sample.position, sample.time)) {
-            stretch.samples.push_back(sample);
-        }
-    }
-    for (const Passage& beacon : record.beacons) {
-        if (inside(beacon.position, beacon.time)) {
-            stretch.beacons.push_back(beacon);
-        }
-    }
-    for (const Passage& signal : record.signals) {
-        if (inside(signal.position, signal.time)) {
-            stretch.signals.push_back(signal);
-        }
-    }
-    return stretch;
-}
-
 std::string chartTitle(const Scenario& scenario) {
     return scenario.title.empty() ? scenario.sourceName : scenario.title;
 }
 
+// The chart over [from, to] of the axis (m, or ms of the day as the chart's scale gives
+// them), or over the whole run when from is not below to.
 void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::string& json) {
-    const bool window = from < to;
-    const RunRecord stretch = window ? stretchOf(s.record, axis, from, to) : RunRecord{};
-    const RunRecord& drawn = window ? stretch : s.record;
+    ChartWindow window;
+    if (from < to) {
+        // The chart takes a window in time as seconds after the start.
+        const double start = s.record.samples.empty() ? 0.0 : s.record.samples.front().time;
+        const double unit = axis == ChartAxis::Time ? 1000.0 : 1.0;
+        const double origin = axis == ChartAxis::Time ? start : 0.0;
+        window.from = (from - origin) / unit;
+        window.to = (to - origin) / unit;
+    }
     ChartScale scale;
-    s.parts[kVelkorChartSvg] = drawChart(drawn, chartTitle(*s.scenario), axis, &scale);
+    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale);
     json += ",\"scale\":";
     appendScale(json, scale, axis);
     json += ",\"places\":";
@@ -161,6 +135,26 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::str
 }
 
 }  // namespace
+
+std::string& partText(int32_t part) {
+    return parts[part];
+}
+
+void appendDiagnostic(std::string& json, const char* severity, KeyPlace where,
+                      const std::string& message) {
+    json += "{\"severity\":";
+    appendJsonString(json, severity);
+    json += ",\"line\":" + std::to_string(where.line) +
+            ",\"column\":" + std::to_string(where.column) + ",\"message\":";
+    appendJsonString(json, message);
+    json += '}';
+}
+
+std::string refusalResult(const std::string& error, const std::string& sourceName) {
+    std::string json = "{\"status\":2,\"diagnostics\":[";
+    appendDiagnostic(json, "error", placeInMessage(error, sourceName), error);
+    return json + "]}";
+}
 
 }  // namespace velkor::web
 
@@ -181,14 +175,15 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     using namespace velkor::sim;
     Session& s = session();
     s = Session{};
+    for (std::string& part : parts) {
+        part.clear();
+    }
     s.sourceName = sourceName;
     s.text.assign(text, size);
-    std::string& json = s.parts[kVelkorResult];
+    std::string& json = parts[kVelkorResult];
     ReadResult read = readScenarioText(s.text, s.sourceName);
     if (!read.scenario) {
-        json = "{\"status\":2,\"diagnostics\":[";
-        appendDiagnostic(json, "error", placeInMessage(read.error, s.sourceName), read.error);
-        json += "]}";
+        json = refusalResult(read.error, s.sourceName);
         return 2;
     }
     s.scenario = std::move(read.scenario);
@@ -197,16 +192,18 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     options.recording = (flags & kVelkorRecording) != 0 ? &recording : nullptr;
     s.record = runScenario(*s.scenario, options);
 
-    s.parts[kVelkorAccount] = formatAccount(s.record, (flags & kVelkorHandles) != 0);
+    AccountOptions account;
+    account.handles = (flags & kVelkorHandles) != 0;
+    parts[kVelkorAccount] = formatAccount(s.record, account);
     if ((flags & kVelkorTrace) != 0) {
-        std::string& trace = s.parts[kVelkorTraceCsv];
+        std::string& trace = parts[kVelkorTraceCsv];
         trace = traceHeader();
         for (const FrameSample& sample : s.record.samples) {
             appendTraceRow(trace, sample);
         }
     }
     if ((flags & kVelkorRecording) != 0) {
-        s.parts[kVelkorRecordingText] = callScriptText(recording);
+        parts[kVelkorRecordingText] = callScriptText(recording);
     }
     s.samples.reserve(s.record.samples.size() * 4);
     for (const FrameSample& sample : s.record.samples) {
@@ -227,7 +224,8 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
 int32_t velkor_redraw(int32_t axis, double from, double to) {
     using namespace velkor::sim;
     Session& s = session();
-    std::string& json = s.parts[kVelkorResult];
+    std::string& json = parts[kVelkorResult];
+    parts[kVelkorChartSvg].clear();
     if (!s.scenario) {
         json = "{\"status\":2,\"diagnostics\":[]}";
         return 2;
@@ -243,7 +241,7 @@ const char* velkor_part(int32_t part) {
     if (part == kVelkorSamples) {
         return reinterpret_cast<const char*>(s.samples.data());
     }
-    return part >= 0 && part < kVelkorPartCount ? s.parts[part].data() : nullptr;
+    return part >= 0 && part < kVelkorPartCount ? parts[part].data() : nullptr;
 }
 
 size_t velkor_part_size(int32_t part) {
@@ -251,6 +249,6 @@ size_t velkor_part_size(int32_t part) {
     if (part == kVelkorSamples) {
         return s.samples.size() * sizeof(double);
     }
-    return part >= 0 && part < kVelkorPartCount ? s.parts[part].size() : 0;
+    return part >= 0 && part < kVelkorPartCount ? parts[part].size() : 0;
 }
 }

@@ -1,0 +1,160 @@
+// Placement findings: a table of routes, each the well-placed route with one misplacement,
+// each flagged with the right finding at the right line; and the well-placed route with
+// none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_support.h"
+#include "sim/check/placement.h"
+#include "sim/check/route_features.h"
+
+namespace velkor::sim {
+namespace {
+
+using testing::lineOf;
+using testing::readRoute;
+using testing::replaced;
+using testing::wellPlacedRoute;
+
+// One misplacement: the lines changed, the finding, its severity, and where it points: the
+// line of the table or key that holds the marker text (0: no line).
+struct Misplacement {
+    const char* name;
+    const char* line;
+    const char* by;
+    const char* rule;
+    Severity severity;
+    const char* marker;  // the finding's line holds this; nullptr: no line
+};
+
+const Misplacement kMisplacements[] = {
+    {"IgnoredCode", "[driver]",
+     "[[route.beacon]]  # here\nposition = 600\noptional = 500\n\n[driver]", "ignored-code",
+     Severity::Warning, "# here"},
+    {"StopTargetTooClose", "position = 900", "position = 1300  # here", "stop-target-too-close",
+     Severity::Error, "position = 1300"},
+    {"StopTargetWarningLate", "position = 900", "position = 1100", "stop-target-warning-late",
+     Severity::Warning, "position = 1100"},
+    {"SignalFieldOutOfRange", "position = 900\noptional = 1\nsignal = \"B\"",
+     "position = 900\noptional = 1\nsignal = 300", "signal-field-out-of-range", Severity::Error,
+     "signal = 300"},
+    {"StopPointBehindTheBeacon", "position = 900\noptional = 1\nsignal = \"B\"\ntarget = \"B\"",
+     "position = 900\noptional = 1\nsignal = \"B\"\ndistance = -300", "stop-target-behind",
+     Severity::Error, "distance = -300"},
+    {"BeaconBehindTheStart", "[driver]",
+     "[[route.beacon]]  # here\nposition = -50\noptional = -1\n\n[driver]", "beacon-outside-run",
+     Severity::Warning, "# here"},
+    {"BeaconBeyondTheEnd", "[driver]",
+     "[[route.beacon]]  # here\nposition = 3500\noptional = -1\n\n[driver]", "beacon-outside-run",
+     Severity::Warning, "# here"},
+    {"RestrictionTooClose", "optional = -450040", "optional = -200040", "restriction-too-close",
+     Severity::Error, "optional = -200040"},
+    {"RestrictionWarningLate", "optional = -450040", "optional = -350040",
+     "restriction-warning-late", Severity::Warning, "optional = -350040"},
+    {"RestrictionNeverCleared", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
+     "restriction-never-cleared", Severity::Warning, "optional = -450040"},
+    {"AspectWithoutSpeed", "changes = [{ time = 08:02:30, aspect = 5 }]",
+     "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Warning,
+     "name = \"B\""},
+    {"TwoStopTargetsAtOnePoint", "[[route.beacon]]\nposition = 1494",
+     "[[route.beacon]]\nposition = 900\noptional = 1\nsignal = 0\ndistance = 600\n\n"
+     "[[route.beacon]]\nposition = 1494",
+     "beacon-order", Severity::Warning, "position = 900"},
+    {"RestrictionClearedAtItsBeacon", "[[route.beacon]]\nposition = 2800",
+     "[[route.beacon]]\nposition = 2000\noptional = -1\n\n[[route.beacon]]\nposition = 2800",
+     "beacon-order", Severity::Warning, "optional = -450040"},
+    {"StopAspectWithAHigherIndex",
+     "optional = 5080\n\n[[route.beacon]]\nposition = 900\noptional = 1\nsignal = \"B\"",
+     "optional = 5080\n\n[[route.beacon]]\nposition = 10\noptional = 6000\n\n"
+     "[[route.beacon]]\nposition = 900\noptional = 1\nsignal = 6",
+     "no-braking-warning", Severity::Warning, "position = 900"},
+    {"TargetBeforeTheAspectEntries", "position = 10\noptional = 5080",
+     "position = 950\noptional = 5080", "target-before-protection", Severity::Warning,
+     "position = 900"},
+    {"BeaconWhereTheTrainStands", "position = 1494", "position = 1488", "beacon-where-trains-stand",
+     Severity::Warning, "position = 1488"},
+    {"SignalWithoutStopTarget", "[[route.beacon]]\nposition = 10",
+     "[[route.signal]]  # here\nname = \"C\"\nposition = 2600\naspect = 0\n\n"
+     "[[route.beacon]]\nposition = 10",
+     "signal-without-stop-target", Severity::Warning, "# here"},
+    {"ProtectionOff", "PMaxspeed = 80", "PMaxspeed = 80\nPEnabled = 0", "settings",
+     Severity::Warning, "PEnabled = 0"},
+    {"NoDeceleration", "PMaxspeed = 80", "PMaxspeed = 80\nPdecelerate = 0", "settings",
+     Severity::Error, "Pdecelerate = 0"},
+    {"ProtectionNeverOn", "position = 10\noptional = 5080", "position = -10\noptional = 5080",
+     "protection-never-on", Severity::Error, nullptr},
+    {"StopTargetNotRepeated",
+     "[[route.beacon]]\nposition = 1494\noptional = 1\nsignal = \"B\"\n"
+     "target = \"B\"\n",
+     "", "stop-target-not-repeated", Severity::Note, "name = \"B\""},
+    {"BeaconOfAnotherType", "[driver]",
+     "[[route.beacon]]  # here\nposition = 600\ntype = 5\n"
+     "optional = 1\n\n[driver]",
+     "other-type", Severity::Note, "# here"},
+};
+
+// The line of the table whose lines hold the marker: the nearest [[…]] line above it, or the
+// marker's own line for a key of a plain table.
+int tableLine(const std::string& text, const char* marker) {
+    if (marker == nullptr) {
+        return 0;
+    }
+    const int line = lineOf(text, marker);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    for (int l = line; l >= 1; --l) {
+        const std::string& here = lines[static_cast<std::size_t>(l - 1)];
+        if (here.rfind("[[", 0) == 0) {
+            return l;
+        }
+        if (here.rfind("[", 0) == 0) {
+            return line;  // a key of a plain table: its own line
+        }
+    }
+    return line;
+}
+
+std::string findingsText(const std::vector<Finding>& findings) {
+    std::string text;
+    for (const Finding& f : findings) {
+        text += std::string(severityName(f.severity)) + " " + f.rule + " line " +
+                std::to_string(f.where.line) + ": " + f.what + "\n";
+    }
+    return text;
+}
+
+class PlacementFinding : public ::testing::TestWithParam<Misplacement> {};
+
+TEST_P(PlacementFinding, IsFlaggedAtItsLine) {
+    const Misplacement& m = GetParam();
+    const std::string text = replaced(wellPlacedRoute(), m.line, m.by);
+    const Scenario scenario = readRoute(text);
+    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+    const int line = tableLine(text, m.marker);
+    bool found = false;
+    for (const Finding& f : findings) {
+        found = found || (f.rule == m.rule && f.severity == m.severity && f.where.line == line);
+    }
+    EXPECT_TRUE(found) << "expected " << severityName(m.severity) << " " << m.rule << " at line "
+                       << line << "; found:\n"
+                       << findingsText(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PlacementFinding, ::testing::ValuesIn(kMisplacements),
+                         [](const ::testing::TestParamInfo<Misplacement>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PlacementFindings, AWellPlacedRouteHasNone) {
+    const Scenario scenario = readRoute(wellPlacedRoute());
+    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+    EXPECT_TRUE(findings.empty()) << findingsText(findings);
+}
+
+}  // namespace
+}  // namespace velkor::sim

@@ -1,0 +1,369 @@
+// velkor-sim check as a route author runs it: its exit codes, reports that are the same for
+// every number of workers, worst runs that replay to what the sweep saw, and a worker that
+// dies or hangs, which stops the check with exit code 2 and the run it was doing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check_support.h"
+#include "common/host_arrays.h"
+#include "sim/check/grid_run.h"
+#include "support/shell_command.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+
+extern char** environ;
+
+namespace velkor::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using velkor::testing::readFile;
+using velkor::testing::shellQuoted;
+using velkor::testing::TempFolder;
+using velkor::testing::writeFile;
+
+// A started velkor-sim, its output going to files.
+class Check {
+public:
+    Check(const TempFolder& folder, const std::vector<std::string>& arguments)
+        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+        std::vector<std::string> words{VELKOR_SIM};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        EXPECT_EQ(posix_spawn(&pid_, VELKOR_SIM, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Waits for it; its exit code, or -1 when it did not exit.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string out() const { return readFile(out_); }
+    std::string err() const { return readFile(err_); }
+
+private:
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+};
+
+using Finished = velkor::testing::ToolRun;
+
+Finished runCheck(const TempFolder& folder, const std::vector<std::string>& arguments) {
+    std::string line = shellQuoted(VELKOR_SIM);
+    for (const std::string& argument : arguments) {
+        line += " " + shellQuoted(argument);
+    }
+    return velkor::testing::runToolLine(folder.path(), line);
+}
+
+std::string routeFile(const TempFolder& folder, const std::string& name, const std::string& text) {
+    const fs::path path = folder / name;
+    writeFile(path, text);
+    return path.string();
+}
+
+std::string weakBrakedRoute() {
+    return testing::replaced(
+        testing::replaced(testing::wellPlacedRoute(), "brake_deceleration = [1.0, 2.0, 3.0, 4.0]",
+                          "brake_deceleration = [0.7, 1.4, 2.1, 2.6]"),
+        "emergency_deceleration = 5.0", "emergency_deceleration = 3.0");
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return children;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t candidate = static_cast<pid_t>(std::atol(entry->d_name));
+        if (candidate <= 0) {
+            continue;
+        }
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // pid (name) state ppid …: the name may hold blanks, so read after its last ')'.
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(text.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) {
+            children.push_back(candidate);
+        }
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// The first worker of the check, as soon as there is one.
+pid_t firstWorker(const Check& check) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::vector<pid_t> workers = childrenOf(check.pid());
+        if (!workers.empty()) {
+            return workers.front();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
+// A sweep long enough to find its workers running: the demo with a finer grid.
+std::string longSweep(const TempFolder& folder) {
+    std::string demo = readFile(std::string(VELKOR_EXAMPLES_DIR) + "/demo.toml");
+    demo += "\n[check]\ncareless_over = [5, 10, 15, 20, 25, 30, 35, 40]\n";
+    return routeFile(folder, "long.toml", demo);
+}
+
+// Command line → exit code, and the text each stream must hold.
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after "check"; ROUTE, WEAK and DIR are replaced
+    int code;
+    const char* out;  // standard output holds this; "" for nothing
+    const char* err;  // standard error holds this; "" for nothing; null: only progress, if any
+};
+
+class CheckExitCode : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(CheckExitCode, IsTheDocumentedOne) {
+    TempFolder folder;
+    const std::string route = routeFile(folder, "route.toml", testing::wellPlacedRoute());
+    const std::string weak = routeFile(folder, "weak.toml", weakBrakedRoute());
+    std::vector<std::string> arguments{"check"};
+    for (std::string argument : GetParam().arguments) {
+        for (const auto& [word, by] : {std::pair<std::string, std::string>{"ROUTE", route},
+                                       {"WEAK", weak},
+                                       {"DIR", folder.path().string()}}) {
+            const std::size_t at = argument.find(word);
+            if (at != std::string::npos) {
+                argument.replace(at, word.size(), by);
+            }
+        }
+        arguments.push_back(argument);
+    }
+    const Finished run = runCheck(folder, arguments);
+    EXPECT_EQ(run.exitCode, GetParam().code) << run.err;
+    if (GetParam().out[0] == '\0') {
+        EXPECT_EQ(run.out, "");
+    } else {
+        EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
+    }
+    if (GetParam().err == nullptr) {
+        // A sweep that takes more than a second (a slow build) tells its progress there.
+        EXPECT_EQ(run.err.find("could not"), std::string::npos) << run.err;
+    } else if (GetParam().err[0] == '\0') {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_NE(run.err.find(GetParam().err), std::string::npos) << run.err;
+    }
+}
+
+const ExitCase kExitCases[] = {
+    {"WellPlaced", {"ROUTE", "--jobs", "2"}, 0, "0 errors, 0 warnings", nullptr},
+    {"Overrun", {"WEAK"}, 1, "error: ", nullptr},
+    {"NoSuchScenario", {"DIR/missing.toml"}, 2, "", "missing.toml"},
+    {"ReportOfAnotherKind",
+     {"ROUTE", "--report", "DIR/r.txt"},
+     2,
+     "",
+     "give a file ending in .md (Markdown) or .json"},
+    {"NoWorkers", {"ROUTE", "--jobs", "0"}, 2, "", "--jobs"},
+    {"TooManyWorkers", {"ROUTE", "--jobs", "65"}, 2, "", "--jobs"},
+    {"ReportInAMissingFolder",
+     {"ROUTE", "--report", "DIR/no/such/r.json"},
+     2,
+     "0 errors, 0 warnings",
+     "no/such/r.json"},
+    {"RecordingsIntoAFile", {"ROUTE", "--record-worst", "ROUTE"}, 2, "", "give a folder"},
+    {"EmptyReportName", {"ROUTE", "--report", ""}, 2, "", "--report: the file name is empty"},
+    {"ReportOverTheScenario", {"ROUTE", "--report", "ROUTE"}, 2, "", "names the scenario file"},
+    {"ReportAndChartInOneFile",
+     {"ROUTE", "--report", "DIR/x.md", "--chart", "DIR/x.md"},
+     2,
+     "",
+     "--report and --chart name the same file"},
+    {"NoScenario", {}, 2, "", "SCENARIO is required"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, CheckExitCode, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CheckProgram, AFailedOutputLeavesNoneOfTheOthers) {
+    TempFolder folder;
+    const std::string route = routeFile(folder, "route.toml", weakBrakedRoute());
+    const Finished run = runCheck(
+        folder, {"check", route, "--chart", (folder / "c.svg").string(), "--record-worst",
+                 (folder / "worst").string(), "--report", (folder / "no" / "r.md").string()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_FALSE(fs::exists(folder / "c.svg"));
+    EXPECT_TRUE(!fs::exists(folder / "worst") || fs::is_empty(folder / "worst"));
+}
+
+TEST(CheckProgram, ReportsAreTheSameForOneWorkerAndTwo) {
+    TempFolder folder;
+    const std::string route = routeFile(folder, "route.toml", weakBrakedRoute());
+    std::vector<std::string> reports;
+    for (const char* jobs : {"1", "2"}) {
+        const std::string md = (folder / (std::string("r") + jobs + ".md")).string();
+        const std::string json = (folder / (std::string("r") + jobs + ".json")).string();
+        const Finished first = runCheck(folder, {"check", route, "--jobs", jobs, "--report", md});
+        const Finished second =
+            runCheck(folder, {"check", route, "--jobs", jobs, "--report", json});
+        EXPECT_EQ(first.exitCode, 1);
+        EXPECT_EQ(second.out, first.out);
+        reports.push_back(first.out + readFile(md) + readFile(json));
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The digest of a replay's transcript, as the check forms it from the host's arrays.
+uint64_t digestOfTranscript(const std::string& transcript) {
+    uint64_t digest = kEmptyDigest;
+    std::istringstream lines(transcript);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("E ", 0) != 0) {
+            continue;
+        }
+        std::istringstream words(line.substr(2));
+        HandleCommand command{};
+        words >> command.brake >> command.power >> command.reverser >> command.constantSpeed;
+        std::vector<int32_t> panel(script::kArrayEntries, script::kArraySentinel);
+        std::vector<int32_t> sound(script::kArrayEntries, script::kArraySentinel);
+        std::vector<int32_t>* array = nullptr;
+        std::string word;
+        while (words >> word) {
+            if (word == "|") {
+                continue;
+            }
+            if (word == "P" || word == "S") {
+                array = word == "P" ? &panel : &sound;
+                continue;
+            }
+            const std::size_t equals = word.find('=');
+            if (array != nullptr && equals != std::string::npos) {
+                (*array)[static_cast<std::size_t>(std::stoi(word.substr(0, equals)))] =
+                    std::stoi(word.substr(equals + 1));
+            }
+        }
+        digest = addFrameToDigest(digest, command, panel.data(), sound.data());
+    }
+    return digest;
+}
+
+TEST(CheckProgram, WorstRunsReplayToWhatTheSweepSaw) {
+    TempFolder folder;
+    const std::string route = routeFile(folder, "route.toml", weakBrakedRoute());
+    const std::string json = (folder / "r.json").string();
+    const Finished run = runCheck(folder, {"check", route, "--jobs", "2", "--report", json,
+                                           "--record-worst", (folder / "worst").string()});
+    ASSERT_EQ(run.exitCode, 1) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(readFile(json));
+    ASSERT_FALSE(report["worst_runs"].empty());
+    for (const nlohmann::json& worst : report["worst_runs"]) {
+        const std::string recording = worst["recording"].get<std::string>();
+        ASSERT_TRUE(fs::exists(recording)) << recording;
+        int status = 0;
+        const std::string transcript = velkor::testing::runCommand(
+            shellQuoted(VELKOR_REPLAY) + " " + shellQuoted(VELKOR_PLUGIN) + " " +
+                shellQuoted(recording),
+            status);
+        ASSERT_EQ(status, 0) << recording;
+        EXPECT_EQ(digestOfTranscript(transcript),
+                  std::stoull(worst["output_digest"].get<std::string>(), nullptr, 16))
+            << "run " << worst["run"];
+        EXPECT_NE(run.out.find("recorded: " + recording), std::string::npos);
+    }
+}
+
+// What befalls a worker mid-sweep, and what the check then says besides the run.
+struct WorkerFault {
+    const char* name;
+    int signal;  // sent to the first worker as soon as it is there
+    const char* says;
+};
+
+const WorkerFault kWorkerFaults[] = {
+    {"Killed", SIGKILL, "was killed by signal 9"},
+    // A stopped worker's run never ends: it is taken for hung, and the check stops it.
+    {"Hung", SIGSTOP, "(ten times the median run, at least 2 s) and was stopped"},
+};
+
+class AWorkerThat : public ::testing::TestWithParam<WorkerFault> {};
+
+TEST_P(AWorkerThat, StopsTheCheckWithExitCode2NamingItsRun) {
+    TempFolder folder;
+    Check check(folder, {"check", longSweep(folder), "--jobs", "2"});
+    const pid_t worker = firstWorker(check);
+    ASSERT_GT(worker, 0) << "no worker found";
+    const std::vector<pid_t> workers = childrenOf(check.pid());
+    ::kill(worker, GetParam().signal);
+    EXPECT_EQ(check.wait(), 2);
+    const std::string err = check.err();
+    EXPECT_NE(err.find("velkor-sim check: the check could not be made in run "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
+    EXPECT_EQ(check.out(), "");
+    // No worker is left behind, stopped or running.
+    for (pid_t pid : workers) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "worker " << pid;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MidSweep, AWorkerThat, ::testing::ValuesIn(kWorkerFaults),
+                         [](const ::testing::TestParamInfo<WorkerFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CheckProgram, ProgressGoesToStandardErrorOnly) {
+    TempFolder folder;
+    const Finished run =
+        runCheck(folder, {"check", std::string(VELKOR_EXAMPLES_DIR) + "/demo.toml", "--jobs", "1"});
+    EXPECT_EQ(run.out.rfind("velkor-sim check: ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find(" runs ("), std::string::npos) << run.out;
+    // The demo's 90 runs on one worker take more than a second: a line per tenth.
+    EXPECT_NE(run.err.find("of 90 runs (100 %)"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace velkor::sim

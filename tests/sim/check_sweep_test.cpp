@@ -1,0 +1,158 @@
+// The check's sweep: the grid it runs, that every driver of the sweep gives the same results
+// and so the same report, and that the sweep finds what one run does not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_support.h"
+#include "sim/check/check_report.h"
+#include "sim/check/grid_run.h"
+#include "sim/check/placement.h"
+#include "sim/check/report_format.h"
+#include "sim/check/result_codec.h"
+#include "sim/check/sweep.h"
+#include "sim/check/sweep_fork.h"
+#include "sim/simulation.h"
+
+namespace velkor::sim {
+namespace {
+
+using testing::readRoute;
+using testing::replaced;
+using testing::wellPlacedRoute;
+
+// The well-placed route on a train whose brakes at 80 % are weaker than the protection's
+// curves: its own driver stops short of B, a careless one does not.
+std::string weakBrakedRoute() {
+    return replaced(replaced(wellPlacedRoute(), "brake_deceleration = [1.0, 2.0, 3.0, 4.0]",
+                             "brake_deceleration = [0.7, 1.4, 2.1, 2.6]"),
+                    "emergency_deceleration = 5.0", "emergency_deceleration = 3.0");
+}
+
+std::vector<std::string> encoded(const std::vector<RunResult>& results) {
+    std::vector<std::string> texts;
+    for (const RunResult& result : results) {
+        texts.push_back(encodeRunResult(result));
+    }
+    return texts;
+}
+
+TEST(CheckGrid, TheBuiltInGridVariesDriversTrainsAndAspectTimes) {
+    const Scenario scenario =
+        readRoute(replaced(replaced(wellPlacedRoute(), "start_time = 08:00:00",
+                                    "start_time = 08:00:00\nstart_speed = 30"),
+                           "PMaxspeed = 80", "PMaxspeed = 80\nEBEnabled = 1"));
+    const Grid grid = buildGrid(scenario);
+    // Own, six careless, two late, inattentive; three brakings, three start speeds, three
+    // aspect timings.
+    EXPECT_EQ(grid.drivers.size(), 10u);
+    EXPECT_EQ(grid.size(), 270u);
+    EXPECT_TRUE(grid.leftOut.empty());
+    // Each run is a distinct scenario variant, the driver varying fastest.
+    const Scenario last = scenarioAt(scenario, grid, grid.size() - 1);
+    EXPECT_DOUBLE_EQ(last.train.startSpeed, 33.0);
+    EXPECT_DOUBLE_EQ(last.train.emergencyDeceleration, 6.0);
+    EXPECT_FALSE(last.driver.answersVigilance);
+    EXPECT_EQ(last.signals[1].changes[0].trigger.time, (8 * 3600 + 160) * 1000);
+}
+
+TEST(CheckGrid, AxesThatCannotChangeARunAreLeftOutAndSaidSo) {
+    const Grid grid = buildGrid(
+        readRoute(replaced(wellPlacedRoute(), "changes = [{ time = 08:02:30, aspect = 5 }]", "")));
+    EXPECT_EQ(grid.size(), 9u * 3u);
+    ASSERT_EQ(grid.leftOut.size(), 3u);
+    EXPECT_NE(grid.leftOut[0].find("start speed"), std::string::npos);
+    EXPECT_NE(grid.leftOut[1].find("aspect change"), std::string::npos);
+    EXPECT_NE(grid.leftOut[2].find("inattentive"), std::string::npos);
+}
+
+TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
+    const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
+    const SweepOutcome inProcess = runSweepInProcess(plan);
+    const SweepOutcome forked = runSweepForked(plan, 2);
+    ASSERT_FALSE(forked.failure) << forked.failure->what;
+    ASSERT_EQ(inProcess.results.size(), plan.grid.size());
+    EXPECT_EQ(encoded(forked.results), encoded(inProcess.results));
+    // And so the reports agree, byte for byte.
+    const auto report = [&plan](const std::vector<RunResult>& results) {
+        const CheckReport r =
+            assembleReport(plan, placementFindings(plan.scenario, plan.route), results);
+        return reportJson(plan, r, results, {}) + reportText(plan, r, results, {});
+    };
+    EXPECT_EQ(report(forked.results), report(inProcess.results));
+}
+
+TEST(CheckSweep, AResultCrossesAsBytesToTheSameBits) {
+    const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
+    for (std::size_t run : {std::size_t{0}, plan.grid.size() - 1}) {
+        const RunResult result = runGridPoint(plan, run);
+        const std::optional<RunResult> back = decodeRunResult(encodeRunResult(result));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(encodeRunResult(*back), encodeRunResult(result));
+        EXPECT_EQ(back->profile, result.profile);
+        EXPECT_EQ(back->outputDigest, result.outputDigest);
+        ASSERT_EQ(back->signals.size(), result.signals.size());
+        for (std::size_t s = 0; s < result.signals.size(); ++s) {
+            EXPECT_EQ(std::isnan(back->signals[s].overrun), std::isnan(result.signals[s].overrun));
+        }
+    }
+    // Anything else, or a result cut short or with more after it, is no result.
+    const std::string whole = encodeRunResult(runGridPoint(plan, 0));
+    EXPECT_FALSE(decodeRunResult("not a result"));
+    EXPECT_FALSE(decodeRunResult(whole.substr(0, whole.size() - 1)));
+    EXPECT_FALSE(decodeRunResult(whole + "x"));
+}
+
+const Finding* findingOf(const CheckReport& report, const std::string& rule) {
+    for (const Finding& f : report.findings) {
+        if (f.rule == rule) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+TEST(CheckSweep, FindsWhatOnlyAFastOrLateDriverOverruns) {
+    const Scenario scenario = readRoute(weakBrakedRoute());
+    // The scenario's own run stops short of B.
+    EXPECT_TRUE(runScenario(scenario).summary.signalsPassedAtStop.empty());
+    const CheckPlan plan = makeCheckPlan(scenario);
+    const SweepOutcome sweep = runSweepInProcess(plan);
+    const CheckReport report =
+        assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
+    const Finding* passed = findingOf(report, "signal-passed-at-stop");
+    ASSERT_NE(passed, nullptr) << reportText(plan, report, sweep.results, {});
+    EXPECT_EQ(passed->severity, Severity::Error);
+    EXPECT_EQ(passed->where.line, testing::lineOf(weakBrakedRoute(), "name = \"B\"") - 1);
+    ASSERT_TRUE(passed->worstRun);
+    const DriverVariant& worst = plan.grid.drivers[plan.grid.point(*passed->worstRun).driver];
+    EXPECT_NE(worst.kind, DriverVariant::Kind::Own);
+    EXPECT_GT(sweep.results[*passed->worstRun].signals[1].overrun, 0.0);
+    EXPECT_EQ(report.exitCode(), 1);
+}
+
+TEST(CheckSweep, AWellPlacedRouteHasNoError) {
+    const CheckPlan plan = makeCheckPlan(readRoute(wellPlacedRoute()));
+    const SweepOutcome sweep = runSweepInProcess(plan);
+    const CheckReport report =
+        assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
+    EXPECT_EQ(report.errors, 0u) << reportText(plan, report, sweep.results, {});
+    EXPECT_EQ(report.exitCode(), 0);
+}
+
+// With the protection off (PEnabled 0), an overrun is a warning: the protection was not set
+// to prevent it.
+TEST(CheckSweep, OverrunsAreWarningsWhenTheProtectionIsNotSetToBrake) {
+    const CheckPlan plan = makeCheckPlan(
+        readRoute(replaced(weakBrakedRoute(), "PMaxspeed = 80", "PMaxspeed = 80\nPEnabled = 3")));
+    const SweepOutcome sweep = runSweepInProcess(plan);
+    const CheckReport report =
+        assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
+    const Finding* passed = findingOf(report, "signal-passed-at-stop");
+    ASSERT_NE(passed, nullptr) << reportText(plan, report, sweep.results, {});
+    EXPECT_EQ(passed->severity, Severity::Warning);
+}
+
+}  // namespace
+}  // namespace velkor::sim

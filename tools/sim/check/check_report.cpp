@@ -1,0 +1,321 @@
+#include "sim/check/check_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/beacon_label.h"
+#include "sim/check/placement.h"
+#include "sim/toml_fields.h"
+
+namespace velkor::sim {
+
+const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Note:
+            break;
+    }
+    return "note";
+}
+
+namespace {
+
+std::string metres(double value) {
+    return numberText(std::round(value)) + " m";
+}
+
+std::string kmh(double value) {
+    return numberText(std::round(value * 10.0) / 10.0) + " km/h";
+}
+
+std::string runsText(std::size_t count, std::size_t total) {
+    return std::to_string(count) + " of " + std::to_string(total) + " run" +
+           (total == 1 ? "" : "s");
+}
+
+// Keeps the larger (or, with lower, the smaller) value, the earliest run among equals.
+void keep(Worst& worst, double value, std::size_t run, bool lower = false) {
+    if (std::isnan(value)) {
+        return;
+    }
+    const bool better =
+        std::isnan(worst.value) || (lower ? value < worst.value : value > worst.value);
+    if (better) {
+        worst = {value, run};
+    }
+}
+
+// The protection was set to brake on overspeed in this run.
+bool brakesOnOverspeed(const CheckPlan& plan, std::size_t run) {
+    const int32_t mode = integerSetting(plan.scenario, plan.grid, run, "PEnabled");
+    return mode == 1 || mode == 2;
+}
+
+class Assembly {
+public:
+    Assembly(const CheckPlan& plan, const std::vector<RunResult>& results, CheckReport& report)
+        : plan_(plan), results_(results), report_(report) {}
+
+    void run() {
+        for (std::size_t s = 0; s < plan_.scenario.signals.size(); ++s) {
+            signal(s);
+        }
+        for (std::size_t r = 0; r < plan_.route.restrictions.size(); ++r) {
+            restriction(r);
+        }
+        beaconsAtStand();
+        vigilance();
+    }
+
+private:
+    std::size_t total() const { return results_.size(); }
+
+    void add(Severity severity, const char* rule, SourcePlace where, double position,
+             std::string what, std::string fix, std::size_t runs, std::optional<std::size_t> worst,
+             bool measured = true) {
+        Finding finding{severity,       rule, where, position, std::move(what),
+                        std::move(fix), runs, worst, measured};
+        report_.findings.push_back(std::move(finding));
+    }
+
+    void signal(std::size_t s) {
+        const Signal& signal = plan_.scenario.signals[s];
+        SignalRow row;
+        row.signal = s;
+        std::size_t guarded = 0;  // passed at 0 with the protection on and set to brake
+        Worst guardedOverrun;
+        Worst otherOverrun;
+        for (const RunResult& result : results_) {
+            const SignalOutcome& o = result.signals[s];
+            if (o.passedAtStop) {
+                ++row.passedAtStop;
+                keep(row.overrun, o.overrun, result.index);
+                if (o.protectionOn && brakesOnOverspeed(plan_, result.index)) {
+                    ++guarded;
+                    keep(guardedOverrun, o.overrun, result.index);
+                } else {
+                    keep(otherOverrun, o.overrun, result.index);
+                }
+            }
+            keep(row.shortestStand, o.shortestStand, result.index, true);
+            row.emergencyBrakes += o.emergencyBrake ? 1 : 0;
+            row.serviceBrakes += o.serviceBrake ? 1 : 0;
+            if (!std::isnan(o.staleLimit)) {
+                ++row.staleTargets;
+                keep(row.staleLimit, o.staleLimit, result.index, true);
+            }
+        }
+        const std::string name = "signal " + signal.name;
+        if (guarded > 0) {
+            add(Severity::Error, "signal-passed-at-stop", signal.where, signal.position,
+                name + " passed at aspect 0 in " + runsText(guarded, total()) +
+                    " with the protection on, up to " + metres(guardedOverrun.value) + " beyond it",
+                "look at the worst run: a train that came too fast needs the stop-target beacon "
+                "further back (see the placement findings); one that crept past at the 10 km/h "
+                "floor needs the stop mark further short of " +
+                    signal.name,
+                guarded, guardedOverrun.run);
+        }
+        if (row.passedAtStop > guarded) {
+            add(Severity::Warning, "signal-passed-at-stop", signal.where, signal.position,
+                name + " passed at aspect 0 in " + runsText(row.passedAtStop - guarded, total()) +
+                    " while the protection was off or not set to brake (PEnabled), up to " +
+                    metres(otherOverrun.value) + " beyond it",
+                "switch the protection on before it (aspect entries) with PEnabled 1 or 2",
+                row.passedAtStop - guarded, otherOverrun.run);
+        }
+        if (row.staleTargets > 0) {
+            const RunResult& worst = results_[*row.staleLimit.run];
+            const SignalOutcome& o = worst.signals[s];
+            add(Severity::Warning, "stale-stop-target", signal.where, o.stalePosition,
+                name + " showed another aspect than its stop target was taken at (aspect " +
+                    std::to_string(o.staleAspect) + ") in " + runsText(row.staleTargets, total()) +
+                    ", and the stale target went on limiting the train, down to " +
+                    kmh(row.staleLimit.value) + " from " + metres(o.stalePosition),
+                "repeat the stop-target beacon a short way before " + signal.name, row.staleTargets,
+                row.staleLimit.run);
+        }
+        runBrakes(
+            name, signal.where, signal.position, row.emergencyBrakes, row.serviceBrakes,
+            [s](const RunResult& r) { return r.signals[s].emergencyBrake; },
+            [s](const RunResult& r) { return r.signals[s].serviceBrake; });
+        row.worstRun = row.overrun.run      ? row.overrun.run
+                       : row.staleLimit.run ? row.staleLimit.run
+                                            : row.shortestStand.run;
+        report_.signals.push_back(row);
+    }
+
+    template <typename Emergency, typename Service>
+    void runBrakes(const std::string& name, SourcePlace where, double position,
+                   std::size_t emergency, std::size_t service, Emergency hadEmergency,
+                   Service hadService) {
+        const auto first = [this](auto had) -> std::optional<std::size_t> {
+            for (const RunResult& result : results_) {
+                if (had(result)) {
+                    return result.index;
+                }
+            }
+            return std::nullopt;
+        };
+        if (emergency > 0) {
+            add(Severity::Note, "emergency-brake", where, position,
+                "the protection applied the emergency brake for " + name + " in " +
+                    runsText(emergency, total()),
+                "", emergency, first(hadEmergency), false);
+        }
+        if (service > 0) {
+            add(Severity::Note, "service-brake", where, position,
+                "the protection applied the service brake for " + name + " in " +
+                    runsText(service, total()),
+                "", service, first(hadService), false);
+        }
+    }
+
+    void restriction(std::size_t r) {
+        const RouteRestriction& restriction = plan_.route.restrictions[r];
+        const Beacon& beacon = plan_.scenario.beacons[restriction.beacon];
+        RestrictionRow row;
+        row.restriction = r;
+        std::size_t guarded = 0;
+        Worst guardedExcess;
+        std::size_t other = 0;
+        Worst otherExcess;
+        for (const RunResult& result : results_) {
+            const RestrictionOutcome& o = result.restrictions[r];
+            keep(row.excess, o.excessOn, result.index);
+            keep(row.excess, o.excessOff, result.index);
+            const bool brakes = brakesOnOverspeed(plan_, result.index);
+            const bool overOn = o.excessOn > restriction.tolerance;
+            const bool overOff = o.excessOff > restriction.tolerance;
+            if (overOn && brakes) {
+                ++guarded;
+                keep(guardedExcess, o.excessOn, result.index);
+            } else if (overOn || overOff) {
+                ++other;
+                keep(otherExcess,
+                     std::max(overOn ? o.excessOn : -1e9, overOff ? o.excessOff : -1e9),
+                     result.index);
+            }
+            row.emergencyBrakes += o.emergencyBrake ? 1 : 0;
+            row.serviceBrakes += o.serviceBrake ? 1 : 0;
+        }
+        row.overTolerance = guarded + other;
+        const std::string name = "restriction to " + std::to_string(restriction.speed) +
+                                 " km/h from " + metres(restriction.start);
+        const std::string tolerance = " (tolerance " + kmh(restriction.tolerance) + ")";
+        if (guarded > 0) {
+            add(Severity::Error, "restriction-exceeded", beacon.where, restriction.start,
+                name + " exceeded by up to " + kmh(guardedExcess.value) + tolerance + " in " +
+                    runsText(guarded, total()) + " with the protection on",
+                "place its beacon further back (see the placement findings)", guarded,
+                guardedExcess.run);
+        }
+        if (other > 0) {
+            add(Severity::Warning, "restriction-exceeded", beacon.where, restriction.start,
+                name + " exceeded by up to " + kmh(otherExcess.value) + tolerance + " in " +
+                    runsText(other, total()) +
+                    " while the protection was off or not set to brake (PEnabled)",
+                "switch the protection on before it with PEnabled 1 or 2", other, otherExcess.run);
+        }
+        runBrakes(
+            name, beacon.where, restriction.start, row.emergencyBrakes, row.serviceBrakes,
+            [r](const RunResult& x) { return x.restrictions[r].emergencyBrake; },
+            [r](const RunResult& x) { return x.restrictions[r].serviceBrake; });
+        report_.restrictions.push_back(row);
+    }
+
+    void beaconsAtStand() {
+        const auto& beacons = plan_.scenario.beacons;
+        for (std::size_t b = 0; b < beacons.size(); ++b) {
+            std::size_t runs = 0;
+            std::optional<std::size_t> first;
+            for (const RunResult& result : results_) {
+                const auto& at = result.beaconsAtStand;
+                if (std::find(at.begin(), at.end(), b) != at.end()) {
+                    ++runs;
+                    first = first ? first : std::optional<std::size_t>(result.index);
+                }
+            }
+            if (runs == 0) {
+                continue;
+            }
+            add(Severity::Warning, "beacon-at-stand", beacons[b].where, beacons[b].position,
+                "beacon at " + metres(beacons[b].position) + " (" +
+                    beaconLabel(plan_.scenario, beacons[b]) + ") was passed at a stand in " +
+                    runsText(runs, total()) +
+                    ", and did nothing: its kind acts only while the "
+                    "train moves",
+                "move it where trains do not stand", runs, first, false);
+        }
+    }
+
+    void vigilance() {
+        std::size_t runs = 0;
+        std::optional<std::size_t> first;
+        for (const RunResult& result : results_) {
+            if (result.vigilanceTrips > 0) {
+                ++runs;
+                first = first ? first : std::optional<std::size_t>(result.index);
+            }
+        }
+        if (runs > 0) {
+            add(Severity::Note, "vigilance-trip", SourcePlace{}, NAN,
+                "the vigilance device tripped and applied the emergency brake in " +
+                    runsText(runs, total()),
+                "", runs, first, false);
+        }
+    }
+
+    const CheckPlan& plan_;
+    const std::vector<RunResult>& results_;
+    CheckReport& report_;
+};
+
+}  // namespace
+
+CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement,
+                           const std::vector<RunResult>& results) {
+    CheckReport report;
+    report.scenarioName = plan.scenario.sourceName;
+    report.title = plan.scenario.title;
+    report.runs = results.size();
+    report.findings = std::move(placement);
+    Assembly(plan, results, report).run();
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& a, const Finding& b) {
+                         if (a.severity != b.severity) {
+                             return a.severity < b.severity;
+                         }
+                         return a.where.line < b.where.line;
+                     });
+    for (const Finding& finding : report.findings) {
+        (finding.severity == Severity::Error     ? report.errors
+         : finding.severity == Severity::Warning ? report.warnings
+                                                 : report.notes)++;
+        if (finding.worstRun && finding.severity != Severity::Note &&
+            std::find(report.worstRuns.begin(), report.worstRuns.end(), *finding.worstRun) ==
+                report.worstRuns.end()) {
+            report.worstRuns.push_back(*finding.worstRun);
+        }
+    }
+    if (report.worstRuns.empty()) {
+        for (const SignalRow& row : report.signals) {
+            if (row.worstRun && std::find(report.worstRuns.begin(), report.worstRuns.end(),
+                                          *row.worstRun) == report.worstRuns.end()) {
+                report.worstRuns.push_back(*row.worstRun);
+            }
+        }
+        for (const RestrictionRow& row : report.restrictions) {
+            if (row.excess.run && std::find(report.worstRuns.begin(), report.worstRuns.end(),
+                                            *row.excess.run) == report.worstRuns.end()) {
+                report.worstRuns.push_back(*row.excess.run);
+            }
+        }
+    }
+    return report;
+}
+
+}  // namespace velkor::sim

@@ -1,0 +1,19 @@
+// The envelope chart of a check: every run's speed against position as thin lines, the
+// worst runs drawn over them with the permitted speed of each, the findings marked where
+// they are, and the signals and beacons labelled with what their codes mean (beacons at one
+// point kept apart).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/check/check_report.h"
+#include "sim/check/grid_run.h"
+
+namespace velkor::sim {
+
+std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
+                              const std::vector<RunResult>& results,
+                              const std::vector<DetailedRun>& worst);
+
+}  // namespace velkor::sim

@@ -1,0 +1,30 @@
+// A finding of the check: how bad, where in the scenario, what is wrong in a route author's
+// words and how to fix it; for a finding of the runs, in how many runs and the worst.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "sim/source_place.h"
+
+namespace velkor::sim {
+
+enum class Severity { Error, Warning, Note };
+
+const char* severityName(Severity severity);  // "error", "warning", "note"
+
+struct Finding {
+    Severity severity = Severity::Warning;
+    std::string rule;  // the placement rule or run finding it comes from, as the docs name it
+    SourcePlace where;
+    double position = NAN;  // m on the line, where it is drawn; NaN for none
+    std::string what;
+    std::string fix;
+    std::size_t runs = 0;                 // runs that show it; 0 for a placement finding
+    std::optional<std::size_t> worstRun;  // the worst of them, or the first
+    bool measured = false;                // worstRun is the worst by a measure, not the first
+};
+
+}  // namespace velkor::sim

@@ -1,0 +1,42 @@
+// One run of the check's grid, in-process, as a plain function of the plan and the run's
+// index: how every driver of the sweep (forked workers, one after another in this process,
+// or a web page's workers) gets the same result for the same run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/call_script.h"
+#include "sim/check/grid.h"
+#include "sim/check/route_features.h"
+#include "sim/check/run_result.h"
+#include "sim/run_record.h"
+#include "sim/scenario.h"
+
+namespace velkor::sim {
+
+struct CheckPlan {
+    Scenario scenario;
+    RouteFeatures route;
+    Grid grid;
+};
+
+CheckPlan makeCheckPlan(const Scenario& scenario);
+
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index);
+
+// The same run with its whole record, and its host calls when recording is set.
+struct DetailedRun {
+    RunResult result;
+    RunRecord record;
+};
+DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
+                                 script::CallScript* recording);
+
+// The digest of one frame's outputs, added to a running digest: the handle command, then
+// every panel and sound entry the plug-in wrote, with its index.
+uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const int32_t* panel,
+                          const int32_t* sound);
+inline constexpr uint64_t kEmptyDigest = 14695981039346656037ull;
+
+}  // namespace velkor::sim

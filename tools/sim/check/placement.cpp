@@ -1,0 +1,557 @@
+#include "sim/check/placement.h"
+#include "sim/beacon_label.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "pattern/beacon_codes.h"
+#include "plugin/train_state.h"
+#include "sim/check/placement_rule.h"
+#include "sim/toml_fields.h"
+
+namespace velkor::sim {
+
+namespace {
+
+// A train within this of a beacon when it stands at a stop stands on it.
+constexpr double kStandsOn = 5.0;  // m
+// A stop-target beacon this close before its signal counts as its repeat.
+constexpr double kRepeatWithin = 50.0;  // m
+
+std::string metres(double value) {
+    return numberText(std::round(value)) + " m";
+}
+
+bool actsOnlyMoving(const Beacon& beacon) {
+    return decodeBeaconCode(beacon.optional).range->onlyWhileMoving;
+}
+
+bool isTarget(BeaconKind kind) {
+    return kind == BeaconKind::StopTarget || kind == BeaconKind::RestrictionTarget ||
+           kind == BeaconKind::ImmediateZone;
+}
+
+class Placement {
+public:
+    Placement(const Scenario& scenario, const RouteFeatures& route) : s_(scenario), route_(route) {
+        for (const SettingValue& value : scenario.settings) {
+            if (std::strcmp(value.key, "PEnabled") == 0) {
+                enabled_ = value.integer;
+            } else if (std::strcmp(value.key, "PMaxspeed") == 0) {
+                maxSpeed_ = value.integer;
+            } else if (std::strcmp(value.key, "Margin") == 0) {
+                margin_ = value.integer;
+            } else if (std::strcmp(value.key, "Pdecelerate") == 0) {
+                pdecelerate_ = value.real;
+            }
+        }
+        learnAspects();
+    }
+
+    std::vector<Finding> run() {
+        settingsFindings();
+        if (enabled_ == 0) {
+            return std::move(findings_);
+        }
+        beaconFindings();
+        signalFindings();
+        orderFindings();
+        return std::move(findings_);
+    }
+
+private:
+    bool reported(const Beacon& beacon) const {
+        return beacon.position >= s_.train.startPosition &&
+               (!s_.run.untilPosition || beacon.position <= *s_.run.untilPosition);
+    }
+
+    void add(Severity severity, const char* rule, SourcePlace where, double position,
+             std::string what, std::string fix) {
+        findings_.push_back(Finding{
+            severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false});
+    }
+
+    // The aspect speeds the route's aspect entries teach, in route order, beacon by beacon.
+    void learnAspects() {
+        std::array<int32_t, 256> speed{};
+        std::array<bool, 256> known{};
+        learnedAt_.reserve(s_.beacons.size());
+        for (const Beacon& beacon : s_.beacons) {
+            const BeaconCode code = decodeBeaconCode(beacon.optional);
+            if (beacon.type == kPatternBeaconType && code.range->kind == BeaconKind::AspectEntry &&
+                reported(beacon)) {
+                speed[static_cast<std::size_t>(code.aspect)] = code.speed;
+                known[static_cast<std::size_t>(code.aspect)] = true;
+                firstEntry_ = std::min(firstEntry_, beacon.position);
+            }
+            learnedAt_.push_back({speed, known});
+        }
+        finalSpeeds_ = speed;
+        finalKnown_ = known;
+    }
+
+    struct Learned {
+        std::array<int32_t, 256> speed;
+        std::array<bool, 256> known;
+    };
+
+    // The aspects a signal shows over the run.
+    static std::vector<int32_t> aspectsOf(const Signal& signal) {
+        std::vector<int32_t> aspects{signal.aspect};
+        for (const AspectChange& change : signal.changes) {
+            if (std::find(aspects.begin(), aspects.end(), change.aspect) == aspects.end()) {
+                aspects.push_back(change.aspect);
+            }
+        }
+        return aspects;
+    }
+
+    static bool isStop(const Learned& learned, int32_t aspect) {
+        const auto a = static_cast<std::size_t>(aspect);
+        return aspect == 0 || (learned.known[a] && learned.speed[a] == 0);
+    }
+
+    // The speed a train may run at where the beacon lies: the fastest aspect that the signal
+    // of the section shows, capped by PMaxspeed. Nothing when every aspect there is a stop.
+    std::optional<double> lineSpeedAt(std::size_t b) const {
+        const Learned& learned = learnedAt_[b];
+        const double x = s_.beacons[b].position;
+        const Signal* section = nullptr;
+        for (const Signal& signal : s_.signals) {
+            if (signal.position <= x) {
+                section = &signal;
+            }
+        }
+        if (section == nullptr) {
+            return static_cast<double>(maxSpeed_);
+        }
+        std::optional<double> fastest;
+        for (int32_t aspect : aspectsOf(*section)) {
+            if (isStop(learned, aspect)) {
+                continue;
+            }
+            const int32_t limit = learned.speed[static_cast<std::size_t>(aspect)];
+            const double v = limit > 0 ? std::min(limit, maxSpeed_) : maxSpeed_;
+            fastest = std::max(fastest.value_or(0.0), v);
+        }
+        return fastest;
+    }
+
+    // The aspect in force where a beacon lies, the slowest one the section's signal shows.
+    const Signal* sectionSignal(double x) const {
+        const Signal* section = nullptr;
+        for (const Signal& signal : s_.signals) {
+            if (signal.position <= x) {
+                section = &signal;
+            }
+        }
+        return section;
+    }
+
+    std::string describeSpeed(double v) const { return numberText(v) + " km/h"; }
+
+    void settingsFindings() {
+        const SourcePlace where = placeOf("PEnabled");
+        if (enabled_ == 0) {
+            add(Severity::Warning, "settings", where, NAN,
+                "PEnabled is 0: the protection is off and reads no beacon, so nothing on this "
+                "route is protected",
+                "set PEnabled to 1 (service brake) or 2 (emergency brake)");
+            return;
+        }
+        if (enabled_ != 1 && enabled_ != 2) {
+            add(Severity::Note, "settings", where, NAN,
+                "PEnabled is " + std::to_string(enabled_) +
+                    ": overspeed alone applies no brake; only stop aspects brake",
+                "set PEnabled to 1 or 2 for the protection to brake on overspeed");
+        }
+        if (!(pdecelerate_ > 0.0)) {
+            add(Severity::Error, "settings", placeOf("Pdecelerate"), NAN,
+                "Pdecelerate is " + numberText(pdecelerate_) +
+                    ": the braking curves cannot rise with the distance, so they give no "
+                    "braking curve to brake on",
+                "give Pdecelerate a positive deceleration such as 2.4 km/h per s");
+        }
+        if (margin_ < 0) {
+            add(Severity::Warning, "settings", placeOf("Margin"), NAN,
+                "Margin is " + std::to_string(margin_) +
+                    ": the stop curve ends beyond the stop point, and with no stop target "
+                    "still gives a curve at the last target aspect's speed",
+                "give Margin 0 or more, such as 10 m");
+        }
+        if (maxSpeed_ < 10) {
+            add(Severity::Warning, "settings", placeOf("PMaxspeed"), NAN,
+                "PMaxspeed is " + std::to_string(maxSpeed_) +
+                    " km/h: the permitted speed is 10 km/h everywhere",
+                "give PMaxspeed the line's top speed");
+        }
+    }
+
+    SourcePlace placeOf(const char* key) const {
+        for (const SettingValue& value : s_.settings) {
+            if (std::strcmp(value.key, key) == 0) {
+                return value.where;
+            }
+        }
+        return {};
+    }
+
+    void beaconFindings() {
+        bool anyEntry = false;
+        for (std::size_t b = 0; b < s_.beacons.size(); ++b) {
+            const Beacon& beacon = s_.beacons[b];
+            const BeaconCode code = decodeBeaconCode(beacon.optional);
+            const std::string at = "beacon at " + metres(beacon.position);
+            if (beacon.type != kPatternBeaconType) {
+                add(Severity::Note, "other-type", beacon.where, beacon.position,
+                    at + " is of type " + std::to_string(beacon.type) +
+                        ": the protection reads type 27 only, so it does nothing",
+                    "give it type 27 if it is meant for the protection");
+                continue;
+            }
+            if (beacon.position < s_.train.startPosition) {
+                add(Severity::Warning, "beacon-outside-run", beacon.where, beacon.position,
+                    at + " lies behind the train's start at " + metres(s_.train.startPosition) +
+                        ": it is never passed",
+                    "start the run before it, or move it ahead of the start");
+                continue;
+            }
+            if (s_.run.untilPosition && beacon.position > *s_.run.untilPosition) {
+                add(Severity::Warning, "beacon-outside-run", beacon.where, beacon.position,
+                    at + " lies beyond the end of the run at " + metres(*s_.run.untilPosition) +
+                        ": the run never passes it",
+                    "run the scenario further (run.until_position), or remove the beacon");
+                continue;
+            }
+            if (code.range->kind == BeaconKind::Ignored) {
+                add(Severity::Warning, "ignored-code", beacon.where, beacon.position,
+                    at + ": the plug-in ignores optional value " + std::to_string(beacon.optional) +
+                        " (" + code.range->effect + ")",
+                    "form its code with velkor-beacon encode");
+                continue;
+            }
+            anyEntry = anyEntry || code.range->kind == BeaconKind::AspectEntry;
+            if (isTarget(code.range->kind) && beacon.position < firstEntry_) {
+                add(Severity::Warning, "target-before-protection", beacon.where, beacon.position,
+                    at + " (" + code.range->name +
+                        ") comes before the first aspect entry: the protection is still off, so "
+                        "its distance is not counted down until an aspect entry switches it on",
+                    "place the aspect entries before the first target beacon, near the start");
+            }
+            if (actsOnlyMoving(beacon)) {
+                standingFindings(beacon);
+            }
+            if (code.range->kind == BeaconKind::StopTarget) {
+                stopTargetFindings(b);
+            } else if (code.range->kind == BeaconKind::RestrictionTarget) {
+                restrictionFindings(b);
+            }
+        }
+        if (!anyEntry) {
+            add(Severity::Error, "protection-never-on", SourcePlace{}, NAN,
+                "no aspect-entry beacon lies on the run: the protection never comes on and "
+                "protects nothing",
+                "place aspect entries (1000 x aspect + speed) for every aspect near the start");
+        }
+    }
+
+    void standingFindings(const Beacon& beacon) {
+        const std::string what = std::string("beacon at ") + metres(beacon.position) + " (" +
+                                 decodeBeaconCode(beacon.optional).range->name + ")";
+        if (beacon.position == s_.train.startPosition && s_.train.startSpeed == 0.0) {
+            add(Severity::Warning, "beacon-where-trains-stand", beacon.where, beacon.position,
+                what +
+                    " lies where the train stands at the start: passed at a stand, it does "
+                    "nothing",
+                "move it where trains move, a few metres on");
+            return;
+        }
+        for (const Stop& stop : s_.driver.stops) {
+            if (std::fabs(stop.position - beacon.position) <= kStandsOn) {
+                add(Severity::Warning, "beacon-where-trains-stand", beacon.where, beacon.position,
+                    what + " lies within " + metres(kStandsOn) + " of the stop at " +
+                        metres(stop.position) +
+                        ": a train that stands on it passes it at a stand, and it does nothing",
+                    "move it away from where trains stand");
+                return;
+            }
+        }
+    }
+
+    void stopTargetFindings(std::size_t b) {
+        const Beacon& beacon = s_.beacons[b];
+        const Learned& learned = learnedAt_[b];
+        const std::string at = "stop-target beacon at " + metres(beacon.position);
+        std::vector<int32_t> targetAspects;
+        const int signal = route_.stopTargetSignal[b];
+        if (beacon.signalIndex >= 0) {
+            targetAspects = aspectsOf(s_.signals[static_cast<std::size_t>(beacon.signalIndex)]);
+        } else {
+            if (!isAspectIndex(beacon.signalValue)) {
+                add(Severity::Error, "signal-field-out-of-range", beacon.where, beacon.position,
+                    at + " has signal field " + std::to_string(beacon.signalValue) +
+                        ", outside 0 to 255: the plug-in ignores the whole beacon",
+                    "give the signal field the target signal's aspect, or the signal's name");
+                return;
+            }
+            targetAspects = {beacon.signalValue};
+        }
+        const double distance = beacon.distance;
+        const double stopPoint = beacon.position + distance;
+        const std::string toward =
+            signal >= 0 ? "signal " + s_.signals[static_cast<std::size_t>(signal)].name
+                        : "its stop point at " + metres(stopPoint);
+        if (distance < 0.0) {
+            add(Severity::Error, "stop-target-behind", beacon.where, beacon.position,
+                at + " has distance " + numberText(distance) +
+                    ": its stop point lies behind the beacon, so it gives no stop curve",
+                "give the distance to the stop point ahead (or target = the signal's name)");
+            return;
+        }
+        // The slowest aspect the target can report.
+        double target = 1e9;
+        int32_t slowest = targetAspects.front();
+        for (int32_t aspect : targetAspects) {
+            const double speed =
+                isStop(learned, aspect) ? 0.0 : learned.speed[static_cast<std::size_t>(aspect)];
+            if (speed < target) {
+                target = speed;
+                slowest = aspect;
+            }
+        }
+        std::optional<double> v = lineSpeedAt(b);
+        if (!v || !(pdecelerate_ > 0.0)) {
+            return;
+        }
+        // A repeat of an earlier stop target for the same point: the train comes up to it on
+        // the earlier one's curve, and the approach warning has come already.
+        bool repeat = false;
+        for (std::size_t earlier = 0; earlier < b; ++earlier) {
+            const Beacon& e = s_.beacons[earlier];
+            if (isPatternBeacon(e) &&
+                decodeBeaconCode(e.optional).range->kind == BeaconKind::StopTarget && reported(e) &&
+                e.position < beacon.position && e.distance >= 0.0 &&
+                std::fabs(e.position + e.distance - stopPoint) <= 1.0) {
+                const double left = std::max(0.0, distance - margin_);
+                const double curve =
+                    std::sqrt(kSquaredSpeedPerMetre * pdecelerate_ * left + target * target);
+                if (curve < *v) {
+                    v = curve;
+                    repeat = true;
+                }
+            }
+        }
+        distanceFindings(beacon, "stop-target", at + " towards " + toward, distance,
+                         stopTargetDistance(*v, target, pdecelerate_, margin_), *v, target,
+                         "aspect " + std::to_string(slowest), repeat);
+        // The braking-distance warning compares aspect indexes.
+        const Signal* section = sectionSignal(beacon.position);
+        if (section != nullptr) {
+            for (int32_t current : aspectsOf(*section)) {
+                if (isStop(learned, current) || slowest < current) {
+                    continue;
+                }
+                const int32_t currentSpeed = learned.speed[static_cast<std::size_t>(current)];
+                if (currentSpeed == 0 || target < currentSpeed) {
+                    add(Severity::Warning, "no-braking-warning", beacon.where, beacon.position,
+                        at + ": its aspect " + std::to_string(slowest) +
+                            " is not lower than aspect " + std::to_string(current) +
+                            " in force here although it is slower, so the braking-distance "
+                            "warning for it never comes",
+                        "give more restrictive aspects lower indexes");
+                    break;
+                }
+            }
+        }
+    }
+
+    void restrictionFindings(std::size_t b) {
+        const Beacon& beacon = s_.beacons[b];
+        const RouteRestriction& restriction =
+            route_.restrictions[static_cast<std::size_t>(route_.restrictionOfBeacon[b])];
+        const std::string at = "restriction beacon at " + metres(beacon.position) + " (" +
+                               std::to_string(restriction.speed) + " km/h from " +
+                               metres(restriction.start) + ")";
+        if (restriction.end == kNeverCleared) {
+            add(Severity::Warning, "restriction-never-cleared", beacon.where, beacon.position,
+                at + " is never cleared: the restriction holds to the end of the run",
+                "place a clear beacon (-1) where the train's rear has left the restricted "
+                "section");
+        } else if (restriction.end < restriction.start) {
+            add(Severity::Warning, "beacon-order", beacon.where, beacon.position,
+                at + " is ended at " + metres(restriction.end) +
+                    " before its point: the restriction never applies",
+                "move the beacon that ends it beyond " + metres(restriction.start));
+        }
+        const std::optional<double> v = lineSpeedAt(b);
+        if (!v || !(pdecelerate_ > 0.0)) {
+            return;
+        }
+        const double distance = restriction.start - beacon.position;
+        distanceFindings(beacon, "restriction", at, distance,
+                         restrictionDistance(*v, restriction.speed, pdecelerate_), *v,
+                         restriction.speed, "", false);
+    }
+
+    void distanceFindings(const Beacon& beacon, const std::string& kind, const std::string& at,
+                          double distance, double needed, double v, double target,
+                          const std::string& targetName, bool warned) {
+        if (v <= target) {
+            return;  // the train may pass the beacon at the target's speed already
+        }
+        const double withWarning = needed + warningDistance(v);
+        // Half a metre either way is the rounding of the distances, not a misplacement.
+        constexpr double kSlack = 0.5;
+        const bool tooClose = distance + kSlack < needed;
+        const bool warningLate = !tooClose && distance + kSlack < withWarning && !warned;
+        const std::string rule = kind + (tooClose ? "-too-close" : "-warning-late");
+        const std::string from =
+            "from " + describeSpeed(v) + " down to " +
+            (targetName.empty() ? describeSpeed(target)
+                                : targetName + " (" + describeSpeed(target) + ")");
+        if (tooClose) {
+            add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
+                at + " lies " + metres(distance) + " before its point; braking " + from +
+                    " at Pdecelerate needs " + metres(needed) +
+                    ": a train at that speed cannot come down in time, and the protection cannot "
+                    "stop it whatever brake it applies",
+                "move the beacon at least " + metres(std::ceil(needed - distance)) + " back (to " +
+                    metres(withWarning) + " before the point with the warning)");
+        } else if (warningLate) {
+            add(Severity::Warning, rule.c_str(), beacon.where, beacon.position,
+                at + " lies " + metres(distance) + " before its point; braking " + from +
+                    " needs " + metres(needed) + " and the approach warning " +
+                    metres(warningDistance(v)) + " more: the warning comes less than 5 s ahead",
+                "move the beacon " + metres(std::ceil(withWarning - distance)) + " back");
+        }
+    }
+
+    void signalFindings() {
+        for (std::size_t i = 0; i < s_.signals.size(); ++i) {
+            const Signal& signal = s_.signals[i];
+            const bool ahead = signal.position > s_.train.startPosition;
+            const std::vector<int32_t> aspects = aspectsOf(signal);
+            // Aspects with no speed.
+            for (int32_t aspect : aspects) {
+                if (aspect != 0 && !finalKnown_[static_cast<std::size_t>(aspect)]) {
+                    add(Severity::Warning, "aspect-without-speed", signal.where, signal.position,
+                        "signal " + signal.name + " shows aspect " + std::to_string(aspect) +
+                            ", and no beacon gives aspect " + std::to_string(aspect) +
+                            " a speed: no limit holds while it shows it",
+                        "add an aspect entry " + std::to_string(aspect) +
+                            "000 + speed near the start");
+                }
+            }
+            if (!ahead) {
+                continue;
+            }
+            const Learned final{finalSpeeds_, finalKnown_};
+            const bool canStop = std::any_of(aspects.begin(), aspects.end(),
+                                             [&](int32_t a) { return isStop(final, a); });
+            std::vector<double> beacons;  // its stop-target beacons
+            for (std::size_t b = 0; b < s_.beacons.size(); ++b) {
+                if (route_.stopTargetSignal[b] == static_cast<int>(i) && reported(s_.beacons[b])) {
+                    beacons.push_back(s_.beacons[b].position);
+                }
+            }
+            if (canStop && beacons.empty()) {
+                add(Severity::Warning, "signal-without-stop-target", signal.where, signal.position,
+                    "signal " + signal.name +
+                        " can show a stop aspect, and no stop-target beacon is for it: the "
+                        "protection does not brake towards it",
+                    "give it a stop-target beacon (optional 1, signal = \"" + signal.name +
+                        "\", target = \"" + signal.name + "\")");
+            }
+            if (!signal.changes.empty() && !beacons.empty() &&
+                signal.position - *std::max_element(beacons.begin(), beacons.end()) >
+                    kRepeatWithin) {
+                add(Severity::Note, "stop-target-not-repeated", signal.where, signal.position,
+                    "signal " + signal.name +
+                        " changes its aspect, and its last stop-target beacon lies " +
+                        metres(signal.position -
+                               *std::max_element(beacons.begin(), beacons.end())) +
+                        " before it: if it clears after a train passed that beacon, nothing "
+                        "tells the protection",
+                    "repeat the stop-target beacon a short way (within " + metres(kRepeatWithin) +
+                        ") before " + signal.name);
+            }
+        }
+    }
+
+    // Beacons at one point: a later one that replaces or clears an earlier one cancels it.
+    void orderFindings() {
+        const auto& beacons = s_.beacons;
+        for (std::size_t first = 0; first < beacons.size();) {
+            std::size_t last = first;
+            while (last + 1 < beacons.size() &&
+                   beacons[last + 1].position == beacons[first].position) {
+                ++last;
+            }
+            for (std::size_t a = first; a < last; ++a) {
+                for (std::size_t b = a + 1; b <= last; ++b) {
+                    const char* how = cancels(beacons[a], beacons[b]);
+                    if (how != nullptr) {
+                        add(Severity::Warning, "beacon-order", beacons[a].where,
+                            beacons[a].position,
+                            "beacon at " + metres(beacons[a].position) + " (" +
+                                beaconLabel(s_, beacons[a]) + ") is " + how +
+                                " by the beacon after it at the same point, line " +
+                                std::to_string(beacons[b].where.line),
+                            "put them in the order they are to act, or remove one");
+                        break;
+                    }
+                }
+            }
+            first = last + 1;
+        }
+    }
+
+    static const char* cancels(const Beacon& earlier, const Beacon& later) {
+        if (!isPatternBeacon(earlier) || !isPatternBeacon(later)) {
+            return nullptr;
+        }
+        const BeaconCode a = decodeBeaconCode(earlier.optional);
+        const BeaconCode b = decodeBeaconCode(later.optional);
+        if (a.range->kind == BeaconKind::Ignored || b.range->kind == BeaconKind::Ignored) {
+            return nullptr;
+        }
+        if (b.range->kind == BeaconKind::SwitchOff && a.range->kind != BeaconKind::SwitchOff) {
+            return "undone";
+        }
+        if (a.range->kind == b.range->kind &&
+            (a.range->kind == BeaconKind::StopTarget ||
+             a.range->kind == BeaconKind::ImmediateZone ||
+             a.range->kind == BeaconKind::RestrictionTarget ||
+             (a.range->kind == BeaconKind::AspectEntry && a.aspect == b.aspect))) {
+            return "replaced";
+        }
+        if (a.range->kind == BeaconKind::RestrictionTarget &&
+            b.range->kind == BeaconKind::ClearRestriction) {
+            return "cleared";
+        }
+        return nullptr;
+    }
+
+    const Scenario& s_;
+    const RouteFeatures& route_;
+    int32_t enabled_ = 1;
+    int32_t maxSpeed_ = 120;
+    int32_t margin_ = 10;
+    double pdecelerate_ = 2.4;
+    double firstEntry_ = 1e300;
+    std::vector<Learned> learnedAt_;
+    std::array<int32_t, 256> finalSpeeds_{};
+    std::array<bool, 256> finalKnown_{};
+    std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+std::vector<Finding> placementFindings(const Scenario& scenario, const RouteFeatures& route) {
+    return Placement(scenario, route).run();
+}
+
+}  // namespace velkor::sim

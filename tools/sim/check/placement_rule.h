@@ -1,0 +1,87 @@
+// The manual's advice to route authors on placing beacons, once, for both the manual and the
+// check: the distances a stop target and a restriction need before their point, and every
+// rule of the advice with how the check handles it. docs/manual.md shows this table and its
+// worked example; tests/docs/manual_tables_test.cpp holds the manual to it.
+#pragma once
+
+namespace velkor::sim {
+
+// 2 x 3.6: a deceleration in km/h per s over a distance in m gives a difference of squared
+// speeds in (km/h)².
+inline constexpr double kSquaredSpeedPerMetre = 7.2;
+// The approach warning comes this long before the curve.
+inline constexpr double kWarningSeconds = 5.0;
+
+// Metres to brake from v down to the target speed at Pdecelerate: (v² - L²) / (7.2 x
+// Pdecelerate); 0 when v is not above the target speed.
+constexpr double brakingDistance(double v, double target, double pdecelerate) {
+    return v <= target ? 0.0 : (v * v - target * target) / (kSquaredSpeedPerMetre * pdecelerate);
+}
+
+// The metres the approach warning needs on top: v x 5 / 3.6.
+constexpr double warningDistance(double v) {
+    return v * kWarningSeconds / 3.6;
+}
+
+// The shortest distance from a stop-target beacon to its stop point, and from a restriction
+// beacon to the restriction's point (no margin).
+constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin) {
+    return brakingDistance(v, target, pdecelerate) + margin;
+}
+constexpr double restrictionDistance(double v, double target, double pdecelerate) {
+    return brakingDistance(v, target, pdecelerate);
+}
+
+// The rules as the manual writes them.
+inline constexpr const char* kStopTargetFormulaText =
+    "`(v² − L²) ÷ (7.2 × Pdecelerate) + Margin` metres before the stop point";
+inline constexpr const char* kRestrictionFormulaText =
+    "`(v² − R²) ÷ (7.2 × Pdecelerate)` metres before the restriction's point";
+
+// One rule of the manual's placement advice and the check's part in it: the rule names of
+// the findings that check it, or, when it is not checked, why not.
+struct PlacementAdvice {
+    const char* advice;     // as the manual words it
+    const char* checkedBy;  // finding rules, "" when unchecked
+    const char* note;       // how, or why it is not checked
+};
+
+inline constexpr PlacementAdvice kPlacementAdvice[] = {
+    {"Do not place a stop-target, immediate-zone or restriction beacon where a train may stand",
+     "beacon-where-trains-stand, beacon-at-stand",
+     "beacons at the start of a run that starts at a stand, or within 5 m of a stop; and every "
+     "such beacon that a run of the grid passed at a stand"},
+    {"Place aspect entries for every aspect the route uses before the first target beacon",
+     "aspect-without-speed, target-before-protection, protection-never-on",
+     "aspects the signals show that no beacon gives a speed; target beacons before the first "
+     "aspect entry; a route whose protection never comes on"},
+    {"Repeat the aspect entries wherever a run may start", "",
+     "the check runs from the scenario's one start, so it cannot tell where else runs start"},
+    {"Place a stop target far enough ahead for the curve and the approach warning",
+     "stop-target-too-close, stop-target-warning-late, stop-target-behind",
+     "from the speed of the aspect in force where the beacon lies (or PMaxspeed) and the lowest "
+     "speed of the target's aspects"},
+    {"Give a stop target's signal field an aspect index from 0 to 255", "signal-field-out-of-range",
+     "a fixed signal field outside 0 to 255"},
+    {"Give more restrictive aspects lower indexes", "no-braking-warning",
+     "a stop target whose aspect index is not lower than the one in force while its speed is"},
+    {"Give every signal its own stop-target beacon", "signal-without-stop-target",
+     "signals that can show a stop aspect with no stop-target beacon for them"},
+    {"Repeat the stop-target beacon a short way before the signal",
+     "stop-target-not-repeated, stale-stop-target",
+     "signals that change their aspect with no stop-target beacon within 50 m before them; and "
+     "every run in which a stale target went on limiting the train"},
+    {"Place a restriction far enough ahead for the curve and the approach warning",
+     "restriction-too-close, restriction-warning-late",
+     "from the speed of the aspect in force where the beacon lies (or PMaxspeed)"},
+    {"Place a clear beacon where the train's rear has left the restricted section",
+     "restriction-never-cleared",
+     "a restriction with no clear beacon before the end of the run; where the rear has left it "
+     "is not checked, as a scenario gives no train length"},
+    {"Use only codes the plug-in reads", "ignored-code, other-type",
+     "every beacon decoded through the plug-in's own code table"},
+    {"Do not let beacons at one point cancel each other", "beacon-order",
+     "a later beacon at the same point that replaces or clears an earlier one"},
+};
+
+}  // namespace velkor::sim

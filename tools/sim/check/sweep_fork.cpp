@@ -1,0 +1,403 @@
+#include "sim/check/sweep_fork.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "sim/check/result_codec.h"
+
+namespace velkor::sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* data, std::size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// A worker: takes run indexes from its command pipe until it closes, and answers each with
+// the run's result, its length first.
+[[noreturn]] void workerMain(const CheckPlan& plan, int commandFd, int resultFd) {
+    for (;;) {
+        uint32_t index = 0;
+        if (!readAll(commandFd, &index, sizeof index)) {
+            ::_exit(0);
+        }
+        RunResult result;
+        try {
+            result = runGridPoint(plan, index);
+        } catch (const std::exception& error) {
+            result = RunResult{};
+            result.index = index;
+            result.failure = error.what();
+        }
+        const std::string text = encodeRunResult(result);
+        const auto length = static_cast<uint32_t>(text.size());
+        if (!writeAll(resultFd, &length, sizeof length) ||
+            !writeAll(resultFd, text.data(), text.size())) {
+            ::_exit(3);
+        }
+    }
+}
+
+// Runs handed to a worker at a time.
+constexpr std::size_t kRunsInHand = 2;
+
+struct Worker {
+    pid_t pid = -1;
+    int commandFd = -1;
+    int resultFd = -1;
+    // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
+    // that it starts at once when the first is done.
+    std::deque<std::size_t> runs;
+    Clock::time_point since;  // when it started the first
+
+    std::optional<std::size_t> run() const {
+        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
+    }
+    std::string buffer;
+};
+
+void closeFd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+std::string exitText(int status) {
+    if (WIFSIGNALED(status)) {
+        const int number = WTERMSIG(status);
+        return "was killed by signal " + std::to_string(number) + " (" + strsignal(number) + ")";
+    }
+    if (WIFEXITED(status)) {
+        return "exited with code " + std::to_string(WEXITSTATUS(status));
+    }
+    return "stopped";
+}
+
+class ForkedSweep {
+public:
+    ForkedSweep(const CheckPlan& plan, int jobs, const SweepProgressFn& progress)
+        : plan_(plan), total_(plan.grid.size()), progress_(progress) {
+        jobs_ = static_cast<std::size_t>(std::max(1, jobs));
+        jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
+    }
+
+    ~ForkedSweep() { stopAll(); }
+
+    SweepOutcome run() {
+        outcome_.results.resize(total_);
+        // A worker that has died must not end this process by a write to its pipe.
+        ::signal(SIGPIPE, SIG_IGN);
+        std::fflush(nullptr);
+        for (std::size_t k = 0; k < jobs_ && !outcome_.failure; ++k) {
+            start();
+        }
+        for (Worker& worker : workers_) {
+            handOut(worker);
+        }
+        while (done_ < total_ && !outcome_.failure) {
+            wait();
+        }
+        finish();
+        if (outcome_.failure) {
+            outcome_.results.clear();
+        }
+        return std::move(outcome_);
+    }
+
+private:
+    void fail(std::optional<std::size_t> run, std::string what) {
+        if (!outcome_.failure) {
+            outcome_.failure = SweepFailure{run, std::move(what)};
+        }
+    }
+
+    void start() {
+        int command[2];
+        int result[2];
+        if (::pipe(command) != 0) {
+            fail(std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno));
+            return;
+        }
+        if (::pipe(result) != 0) {
+            ::close(command[0]);
+            ::close(command[1]);
+            fail(std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno));
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            fail(std::nullopt, std::string("cannot start a worker: ") + std::strerror(errno));
+            for (int fd : {command[0], command[1], result[0], result[1]}) {
+                ::close(fd);
+            }
+            return;
+        }
+        if (pid == 0) {
+            // The worker keeps only its own two ends.
+            for (Worker& other : workers_) {
+                closeFd(other.commandFd);
+                closeFd(other.resultFd);
+            }
+            ::close(command[1]);
+            ::close(result[0]);
+            workerMain(plan_, command[0], result[1]);
+        }
+        ::close(command[0]);
+        ::close(result[1]);
+        Worker worker;
+        worker.pid = pid;
+        worker.commandFd = command[1];
+        worker.resultFd = result[0];
+        workers_.push_back(std::move(worker));
+    }
+
+    void handOut(Worker& worker) {
+        // Near the end each worker gets one run at a time, so that none waits idle while
+        // another still holds two.
+        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
+        while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
+            const auto index = static_cast<uint32_t>(next_++);
+            if (worker.runs.empty()) {
+                worker.since = Clock::now();
+            }
+            worker.runs.push_back(index);
+            if (!writeAll(worker.commandFd, &index, sizeof index)) {
+                closeFd(worker.commandFd);  // it is gone; its pipe's end tells how
+            }
+        }
+        if (next_ >= total_) {
+            closeFd(worker.commandFd);  // no more runs: the worker ends after its last
+        }
+    }
+
+    // How long a run may take before it is taken for hung: ten times the median run, at
+    // least kHangFloorSeconds, and at least twice what the longest run the scenario allows
+    // (to its end time, or the longest a run may take) takes at the median pace, so that a
+    // train that stands to the end of a long run is not taken for a hang.
+    double limitSeconds() {
+        if (durations_.size() < 3) {
+            return kFirstRunsLimitSeconds;
+        }
+        const auto median = [](std::vector<double> values) {
+            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            return *middle;
+        };
+        const Scenario& scenario = plan_.scenario;
+        int32_t longest = kLongestRun;
+        if (scenario.run.untilTime) {
+            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
+        }
+        return std::max({kHangFloorSeconds, 10.0 * median(durations_),
+                         2.0 * median(paces_) * (longest / 1000.0)});
+    }
+
+    void wait() {
+        std::vector<pollfd> fds;
+        std::vector<Worker*> owners;
+        for (Worker& worker : workers_) {
+            if (worker.resultFd >= 0) {
+                fds.push_back({worker.resultFd, POLLIN, 0});
+                owners.push_back(&worker);
+            }
+        }
+        if (fds.empty()) {
+            fail(std::nullopt, "every worker has ended before the runs were done");
+            return;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), 100);
+        if (ready < 0 && errno != EINTR) {
+            fail(std::nullopt, std::string("cannot wait for the workers: ") + std::strerror(errno));
+            return;
+        }
+        for (std::size_t i = 0; i < fds.size() && !outcome_.failure; ++i) {
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                take(*owners[i]);
+            }
+        }
+        watchForHangs();
+    }
+
+    // Reads what a worker sent; whole results go into the outcome.
+    void take(Worker& worker) {
+        char chunk[65536];
+        const ssize_t got = ::read(worker.resultFd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            return;
+        }
+        if (got <= 0) {
+            // The worker has ended: as it should once it has no more runs, or else it died.
+            closeFd(worker.resultFd);
+            int status = 0;
+            ::waitpid(worker.pid, &status, 0);
+            const pid_t pid = worker.pid;
+            worker.pid = -1;
+            const bool finished = worker.runs.empty() && worker.commandFd < 0;
+            if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                fail(worker.run(), "a worker (process " + std::to_string(pid) + ") " +
+                                       exitText(status) +
+                                       (worker.run() ? " during this run" : " between runs"));
+            }
+            return;
+        }
+        worker.buffer.append(chunk, static_cast<std::size_t>(got));
+        for (;;) {
+            uint32_t length = 0;
+            if (worker.buffer.size() < sizeof length) {
+                return;
+            }
+            std::memcpy(&length, worker.buffer.data(), sizeof length);
+            if (worker.buffer.size() < sizeof length + length) {
+                return;
+            }
+            std::optional<RunResult> result =
+                decodeRunResult(std::string_view(worker.buffer).substr(sizeof length, length));
+            worker.buffer.erase(0, sizeof length + length);
+            if (!result || !worker.run() || result->index != *worker.run()) {
+                fail(worker.run(), "a worker sent a result that cannot be read");
+                return;
+            }
+            if (!result->failure.empty()) {
+                fail(worker.run(), "the run failed: " + result->failure);
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            const double seconds = std::chrono::duration<double>(now - worker.since).count();
+            durations_.push_back(seconds);
+            const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
+            paces_.push_back(seconds / std::max(1.0, simulated));
+            worker.since = now;  // the next run in hand starts now
+            const std::size_t index = result->index;
+            outcome_.results[index] = std::move(*result);
+            ++done_;
+            worker.runs.pop_front();
+            if (progress_) {
+                progress_(done_, total_);
+            }
+            handOut(worker);
+        }
+    }
+
+    void watchForHangs() {
+        const double limit = limitSeconds();
+        const Clock::time_point now = Clock::now();
+        for (Worker& worker : workers_) {
+            if (!worker.run() || worker.pid < 0) {
+                continue;
+            }
+            const double seconds = std::chrono::duration<double>(now - worker.since).count();
+            if (seconds > limit) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "the run took more than %.1f s (ten times the median run, at "
+                              "least %.0f s) and was stopped",
+                              limit, kHangFloorSeconds);
+                fail(worker.run(), text);
+                return;
+            }
+        }
+    }
+
+    // Lets the workers end once the runs are done; stops them all after a failure.
+    void finish() {
+        if (outcome_.failure) {
+            stopAll();
+            return;
+        }
+        for (Worker& worker : workers_) {
+            closeFd(worker.commandFd);
+        }
+        for (Worker& worker : workers_) {
+            closeFd(worker.resultFd);
+            if (worker.pid < 0) {
+                continue;
+            }
+            int status = 0;
+            ::waitpid(worker.pid, &status, 0);
+            const pid_t pid = worker.pid;
+            worker.pid = -1;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                fail(std::nullopt, "a worker (process " + std::to_string(pid) + ") " +
+                                       exitText(status) + " after its last run");
+            }
+        }
+    }
+
+    void stopAll() {
+        for (Worker& worker : workers_) {
+            closeFd(worker.commandFd);
+            closeFd(worker.resultFd);
+            if (worker.pid > 0) {
+                ::kill(worker.pid, SIGKILL);
+                ::waitpid(worker.pid, nullptr, 0);
+                worker.pid = -1;
+            }
+        }
+    }
+
+    const CheckPlan& plan_;
+    std::size_t total_;
+    const SweepProgressFn& progress_;
+    std::size_t jobs_ = 1;
+    std::vector<Worker> workers_;
+    std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    std::vector<double> durations_;  // of the runs done, s
+    std::vector<double> paces_;      // of the runs done, s per simulated s
+    SweepOutcome outcome_;
+};
+
+}  // namespace
+
+int coreCount() {
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+SweepOutcome runSweepForked(const CheckPlan& plan, int jobs, const SweepProgressFn& progress) {
+    return ForkedSweep(plan, jobs, progress).run();
+}
+
+}  // namespace velkor::sim

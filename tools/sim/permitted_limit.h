@@ -1,0 +1,35 @@
+// Which limit set the permitted speed, read from the plug-in's state after a frame: the
+// value that the permitted speed equals, taking the steps of its forming from the last one
+// back, so that the step that had the last word is named.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/state_snapshot.h"
+
+namespace velkor::sim {
+
+enum class PermittedLimit : uint8_t {
+    None,              // the protection is off
+    MaxSpeed,          // PMaxspeed
+    StopCurve,         // the stop curve towards the stop target
+    RestrictionCurve,  // the restriction curve
+    Floor,             // the 10 km/h floor under a curve
+    AfterStop,         // 15 km/h after an emergency stop short of a stop aspect
+    AspectLimit,       // the current aspect's speed
+    StopAspect,        // 0: the current aspect is a stop aspect
+    Release,           // 15 km/h under the driver's release at a stop aspect
+    Other,             // none of these (a limit the settings make negative, say)
+};
+
+// The speeds behind these limits.
+inline constexpr double kFloorSpeed = 10.0;    // km/h
+inline constexpr double kHoldingSpeed = 15.0;  // km/h, after a stop and under a release
+inline constexpr double kReleaseBelow = 15.0;  // km/h, the service brake lets go below it
+
+PermittedLimit permittedLimit(const StateSnapshot& state);
+
+// Short words for the limit, for the account and the chart ("the stop curve").
+const char* permittedLimitText(PermittedLimit limit);
+
+}  // namespace velkor::sim
