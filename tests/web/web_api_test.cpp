@@ -14,9 +14,14 @@
 namespace velkor::web {
 namespace {
 
-std::string example(const std::string& name) {
-    std::ifstream file(std::string(VELKOR_EXAMPLES_DIR) + "/" + name, std::ios::binary);
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string example(const std::string& name) {
+    return fileText(std::string(VELKOR_EXAMPLES_DIR) + "/" + name);
 }
 
 std::string part(int32_t which) {
@@ -129,6 +134,66 @@ TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     EXPECT_LE(xMax, 2500);
     EXPECT_GT(xMax, 2490);
     EXPECT_NE(part(kVelkorChartSvg).find(">1600</text>"), std::string::npos);
+}
+
+// The check with its runs spread as a page spreads them, in chunks given out of order,
+// gathered in run order: the report is velkor-sim check's, as the manual's worked example
+// holds it, and its findings stand at their lines.
+TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
+    const std::string name = "docs/examples/route-check.toml";
+    const std::string text = fileText(std::string(VELKOR_SOURCE_DIR) + "/" + name);
+    ASSERT_EQ(velkor_check_plan(text.data(), text.size(), name.c_str()), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"runs\":81,\"grid\":\"81 runs: 9 drivers"),
+              std::string::npos)
+        << part(kVelkorResult);
+    // A run of the page in between leaves the plan as it was.
+    ASSERT_EQ(run(example("careless-approach.toml")), 0);
+
+    std::vector<std::string> chunks;
+    for (uint32_t first : {60u, 0u, 7u, 30u}) {
+        const uint32_t count = first == 60 ? 21 : first == 0 ? 7 : first == 7 ? 23 : 30;
+        ASSERT_EQ(velkor_check_runs(first, count), 0);
+        chunks.push_back(part(kVelkorCheckResults));
+    }
+    const std::string joined = chunks[1] + chunks[2] + chunks[3] + chunks[0];
+    ASSERT_EQ(velkor_check_report(joined.data(), joined.size()), 0) << part(kVelkorResult);
+    EXPECT_EQ(part(kVelkorReportMarkdown),
+              fileText(std::string(VELKOR_SOURCE_DIR) + "/docs/examples/route-check-report.md"));
+    EXPECT_EQ(part(kVelkorReportText).rfind("velkor-sim check: " + name, 0), 0u);
+    EXPECT_EQ(part(kVelkorReportJson).front(), '{');
+    EXPECT_NE(part(kVelkorEnvelopeSvg).find("<svg"), std::string::npos);
+    const std::string result = part(kVelkorResult);
+    for (const char* finding :
+         {"{\"severity\":\"error\",\"line\":38,\"column\":1,\"message\":\"check: "
+          "signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81 runs",
+          "{\"severity\":\"error\",\"line\":54,\"column\":1,\"message\":\"check: "
+          "restriction-too-close:",
+          "{\"severity\":\"warning\",\"line\":48,\"column\":1,",
+          "{\"severity\":\"info\",\"line\":33,\"column\":1,"}) {
+        EXPECT_NE(result.find(finding), std::string::npos) << finding << "\n" << result;
+    }
+    EXPECT_NE(result.find("\"errors\":2,\"warnings\":2,\"notes\":5,\"exitCode\":1"),
+              std::string::npos)
+        << result;
+
+    // Results that are not every run of the plan once, in order, make no report.
+    const std::string missing = chunks[1] + chunks[3] + chunks[0];
+    const std::string twice = joined + chunks[0];
+    const std::string unordered = chunks[2] + chunks[1] + chunks[3] + chunks[0];
+    const std::string cut = joined.substr(0, joined.size() - 1);
+    for (const std::string* bad : {&missing, &twice, &unordered, &cut}) {
+        EXPECT_EQ(velkor_check_report(bad->data(), bad->size()), 2);
+        EXPECT_EQ(part(kVelkorReportMarkdown), "");
+    }
+    EXPECT_EQ(velkor_check_runs(80, 2), 2);
+    EXPECT_EQ(velkor_check_runs(81, 0), 0);
+
+    // A refused scenario leaves no plan: its problem, and no runs.
+    const std::string bad = "[run]\nframe_step = 0\n";
+    ASSERT_EQ(velkor_check_plan(bad.data(), bad.size(), "bad.toml"), 2);
+    EXPECT_NE(part(kVelkorResult).find("\"message\":\"bad.toml: train: missing"), std::string::npos)
+        << part(kVelkorResult);
+    EXPECT_EQ(velkor_check_runs(0, 1), 2);
 }
 
 }  // namespace

@@ -117,8 +117,7 @@ public:
     std::string draw(const std::string& title);
     // Once drawn, for the picture's height.
     ChartScale scale() const {
-        return {kWidth,      height_, kPlotLeft, kPlotRight, kPlotTop,
-                kPlotBottom, xMin_,   xMax_,     yMax_};
+        return {kWidth, height_, kPlotLeft, kPlotRight, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
     }
 
 private:

@@ -15,8 +15,8 @@
 #include "sim/svg_chart.h"
 #include "sim/trace_csv.h"
 #include "web/json_text.h"
-#include "web/web_parts.h"
 #include "web/scenario_places.h"
+#include "web/web_parts.h"
 
 namespace velkor::web {
 

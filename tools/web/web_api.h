@@ -26,7 +26,13 @@ enum VelkorPart : int32_t {
     kVelkorTraceCsv = 3,       // as velkor-sim --trace writes it
     kVelkorRecordingText = 4,  // as velkor-sim --record writes it
     kVelkorSamples = 5,        // per frame four doubles: position m, time ms, speed km/h, permitted
-    kVelkorPartCount = 6,
+    kVelkorCheckResults = 6,   // the runs' results as bytes: per run a 4-byte little-endian
+                               // length, then the result
+    kVelkorReportText = 7,     // the check's report as velkor-sim check prints it
+    kVelkorReportMarkdown = 8,  // as velkor-sim check --report FILE.md writes it
+    kVelkorReportJson = 9,      // as velkor-sim check --report FILE.json writes it
+    kVelkorEnvelopeSvg = 10,    // as velkor-sim check --chart writes it
+    kVelkorPartCount = 11,
 };
 
 // A buffer for the scenario's text, and its release.
@@ -43,7 +49,27 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
 // 0 when drawn, 2 when there is no run to draw.
 int32_t velkor_redraw(int32_t axis, double from, double to);
 
-// A part of the last run or redraw, and its size in bytes.
+// The check, in three steps, so that a page can spread its runs over several module
+// instances (each one a worker) and gather them in one; however they are spread, the report
+// is velkor-sim check's.
+//
+// Reads the scenario and plans the check's grid: 0, with the number of runs and the grid in
+// words in the result part ({"status":0,"runs":N,"grid":"…"}), or 2 when refused (the
+// result part as velkor_run's).
+int32_t velkor_check_plan(const char* text, size_t size, const char* sourceName);
+
+// Runs count runs of the planned grid from first on, and gives their results in the check
+// results part. 0, or 2 without a plan or for runs outside the grid.
+int32_t velkor_check_runs(uint32_t first, uint32_t count);
+
+// From the results of every run of the plan, as velkor_check_runs gave them, joined in run
+// order: the findings in the result part (diagnostics with severity, line and column, and
+// the numbers of errors, warnings and notes), the report as text, Markdown and JSON, and the
+// envelope chart. 0; 2 when the results are not those of the plan; 3 when the check could
+// not be made (the result part's failure says why).
+int32_t velkor_check_report(const char* results, size_t size);
+
+// A part of the last call, and its size in bytes.
 const char* velkor_part(int32_t part);
 size_t velkor_part_size(int32_t part);
 }

@@ -4,60 +4,14 @@
 import { createEditor, replaceText, showProblems, markedProblems, offsetOf } from './editor.js';
 import { ChartView } from './chart.js';
 import { addressFor, scenarioFromAddress, safeName } from './address.js';
+import { Runner } from './runner.js';
+import { CheckPool } from './check.js';
+import { importSvg } from './svg_import.js';
 
 const DEBOUNCE_MS = 250;
 const STORAGE_KEY = 'velkor-scenario';
 
 const $ = (id) => document.getElementById(id);
-
-const RUN_LIMIT_MS = 30000;
-
-// One worker, one request at a time; answers come back by request number. A worker whose
-// module failed, or that takes too long over a run, is ended and a new one started.
-class Runner {
-  constructor(script) {
-    this.script = script;
-    this.waiting = new Map();
-    this.next = 1;
-    this.start();
-  }
-
-  start() {
-    this.worker = new Worker(this.script);
-    this.worker.onmessage = (event) => {
-      const waiting = this.waiting.get(event.data.id);
-      this.waiting.delete(event.data.id);
-      if (!waiting) return;
-      clearTimeout(waiting.timer);
-      if (event.data.status === -1) this.restart();
-      waiting.resolve(event.data);
-    };
-  }
-
-  restart() {
-    this.worker.terminate();
-    for (const [id, waiting] of this.waiting) {
-      clearTimeout(waiting.timer);
-      waiting.resolve({ id, status: -1, failure: 'the simulator was restarted' });
-    }
-    this.waiting.clear();
-    this.start();
-  }
-
-  ask(request) {
-    const id = this.next++;
-    return new Promise((resolve) => {
-      const timer = setTimeout(() => {
-        this.waiting.delete(id);
-        resolve({ id, status: -1,
-                  failure: `the run took more than ${RUN_LIMIT_MS / 1000} s and was stopped` });
-        this.restart();
-      }, RUN_LIMIT_MS);
-      this.waiting.set(id, { resolve, timer });
-      this.worker.postMessage({ id, ...request });
-    });
-  }
-}
 
 const page = {
   name: 'demo.toml',
@@ -75,6 +29,9 @@ const page = {
 };
 
 const runner = new Runner('worker.js');
+const checks = new CheckPool('worker.js');
+// The last check: the text it checked and its report.
+const check = { text: null, report: null, count: 0 };
 const chart = new ChartView($('chart'), { onMove: moveTrackItem, onZoom: zoomTo });
 let editor = null;
 
@@ -144,6 +101,7 @@ async function runNow() {
     chart.dim('The simulator failed on this scenario.');
   }
   showAllProblems();
+  $('check-stale').hidden = check.text === null || check.text === text;
   const shown = performance.now();
   $('chart').getBoundingClientRect();  // style and layout of the new chart, done now
   const laidOut = performance.now();
@@ -238,6 +196,78 @@ async function downloadRun(kind) {
   else download(`${baseName()}.calls`, answer.recording, 'text/plain');
 }
 
+function setCheckStatus(text) {
+  $('check-status').textContent = text;
+}
+
+// Forgets the last check's findings and report: for another scenario than the one checked.
+function clearCheck() {
+  checks.stop();
+  check.text = null;
+  check.report = null;
+  page.findings = [];
+  $('check-panel').hidden = true;
+  $('download-report').disabled = true;
+  if (editor) showAllProblems();
+}
+
+async function runCheck() {
+  if (checks.current) {
+    checks.stop();
+    return;
+  }
+  const text = currentText();
+  const started = performance.now();
+  check.text = null;
+  check.report = null;
+  page.findings = [];
+  showAllProblems();
+  $('download-report').disabled = true;
+  $('check-panel').hidden = false;
+  $('check-stale').hidden = true;
+  $('report').textContent = '';
+  $('envelope').replaceChildren();
+  $('check-progress').removeAttribute('value');
+  $('check').textContent = 'Stop check';
+  setCheckStatus(`Planning the check on ${checks.size} workers…`);
+  const answer = await checks.check(text, page.name, (done, total) => {
+    $('check-progress').max = total;
+    $('check-progress').value = done;
+    setCheckStatus(`Checking: ${done} of ${total} runs on ${checks.size} workers…`);
+  });
+  $('check').textContent = 'Check';
+  if (answer.status === 0) {
+    const { result } = answer;
+    check.text = text;
+    check.report = answer;
+    page.findings = result.diagnostics.map((finding) => ({ ...finding, source: 'check' }));
+    showAllProblems();
+    $('report').textContent = answer.reportText;
+    const envelope = importSvg(answer.envelope);
+    if (envelope) {
+      envelope.classList.add('chart-picture');
+      $('envelope').replaceChildren(envelope);
+    }
+    $('download-report').disabled = false;
+    $('check-stale').hidden = text === currentText();
+    const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+    setCheckStatus(`Checked ${answer.grid} in ${((performance.now() - started) / 1000).toFixed(1)}` +
+                   ` s: ${plural(result.errors, 'error')}, ${plural(result.warnings, 'warning')},` +
+                   ` ${plural(result.notes, 'note')}.`);
+  } else if (answer.status === 2) {
+    $('check-progress').value = 0;
+    setCheckStatus('The scenario was refused: the check needs a scenario that runs.');
+  } else if (answer.failure === 'stopped') {
+    setCheckStatus('The check was stopped.');
+  } else {
+    setCheckStatus(answer.failure.startsWith('the check could not be made')
+      ? `${answer.failure[0].toUpperCase()}${answer.failure.slice(1)}.`
+      : `The check could not be made: ${answer.failure}.`);
+  }
+  check.count += 1;
+  document.body.dataset.checks = String(check.count);
+}
+
 async function loadExamples() {
   const select = $('examples');
   try {
@@ -256,6 +286,7 @@ async function loadExamples() {
     select.value = '';
     if (!file) return;
     const text = await (await fetch(`examples/${encodeURIComponent(file)}`)).text();
+    clearCheck();
     page.name = safeName(file);
     page.window = null;
     $('whole').disabled = true;
@@ -301,6 +332,13 @@ async function start() {
     () => download(`${baseName()}.svg`, page.lastChart, 'image/svg+xml'));
   $('download-trace').addEventListener('click', () => downloadRun('trace'));
   $('download-recording').addEventListener('click', () => downloadRun('recording'));
+  $('check').addEventListener('click', runCheck);
+  $('download-report').addEventListener('click',
+    () => download(`${baseName()}-check.md`, check.report.reportMarkdown, 'text/markdown'));
+  $('download-report-json').addEventListener('click',
+    () => download(`${baseName()}-check.json`, check.report.reportJson, 'application/json'));
+  $('download-envelope').addEventListener('click',
+    () => download(`${baseName()}-envelope.svg`, check.report.envelope, 'image/svg+xml'));
   $('copy-link').addEventListener('click', async () => {
     await rememberScenario(currentText());
     try {
@@ -313,12 +351,13 @@ async function start() {
   window.addEventListener('hashchange', async () => {
     const linked = await scenarioFromAddress(location.hash).catch(() => null);
     if (linked && linked.text !== currentText()) {
+      clearCheck();
       page.name = linked.name;
       replaceText(editor, linked.text);
     }
   });
   // For the tests: the editor, the marks and the timings.
-  window.velkorPage = { page, editor, markedProblems: () => markedProblems(editor),
+  window.velkorPage = { page, check, editor, markedProblems: () => markedProblems(editor),
                         replaceText: (text) => replaceText(editor, text) };
   await runNow();
 }

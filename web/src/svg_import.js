@@ -10,6 +10,7 @@ const ATTRIBUTES = new Set([
   'xmlns', 'width', 'height', 'viewBox', 'font-family', 'font-size', 'font-weight', 'class',
   'x', 'y', 'x1', 'x2', 'y1', 'y2', 'cx', 'cy', 'r', 'rx', 'd', 'points', 'fill', 'stroke',
   'stroke-width', 'stroke-dasharray', 'stroke-linejoin', 'text-anchor', 'transform', 'opacity',
+  'style',  // the envelope chart colours its findings' texts; the page's policy loads nothing
 ]);
 const SVG_NAMESPACE = 'http://www.w3.org/2000/svg';
 

@@ -5,7 +5,8 @@
 importScripts('velkor.js');
 
 const FLAG = { chart: 1, trace: 2, recording: 4, handles: 8, timeAxis: 16 };
-const PART = { result: 0, account: 1, chart: 2, trace: 3, recording: 4, samples: 5 };
+const PART = { result: 0, account: 1, chart: 2, trace: 3, recording: 4, samples: 5,
+               checkResults: 6, reportText: 7, reportMarkdown: 8, reportJson: 9, envelope: 10 };
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const ready = createVelkor();
@@ -22,15 +23,16 @@ function textOf(module, part) {
   return decoder.decode(bytesOf(module, part));
 }
 
-// Calls the module with the scenario's text and name in buffers of its own.
-function runText(module, text, name, flags) {
+// Calls one of the module's functions with the scenario's text and name in buffers of its
+// own: call(text, size, name) gives the status.
+function withText(module, text, name, call) {
   const bytes = encoder.encode(text);
   const nameBytes = encoder.encode(`${name}\0`);
   const textPointer = module._velkor_alloc(bytes.length);
   const namePointer = module._velkor_alloc(nameBytes.length);
   module.HEAPU8.set(bytes, textPointer);
   module.HEAPU8.set(nameBytes, namePointer);
-  const status = module._velkor_run(textPointer, bytes.length, namePointer, flags);
+  const status = call(textPointer, bytes.length, namePointer);
   module._velkor_free(textPointer);
   module._velkor_free(namePointer);
   return status;
@@ -42,7 +44,8 @@ function run(module, request) {
   const started = performance.now();
   const flags = (request.handles ? FLAG.handles : 0) | (request.trace ? FLAG.trace : 0) |
                 (request.recording ? FLAG.recording : 0);
-  const status = runText(module, request.text, request.name, flags);
+  const status = withText(module, request.text, request.name,
+                          (text, size, name) => module._velkor_run(text, size, name, flags));
   let simulatedMs = performance.now() - started;
   const answer = { status, result: JSON.parse(textOf(module, PART.result)) };
   if (status === 0) {
@@ -77,16 +80,47 @@ function redraw(module, request) {
   return drawnParts(module);
 }
 
+// The check's three steps (see web_api.h): the plan, a chunk of its runs, and the report
+// from every run's result.
+function checkPlan(module, request) {
+  const status = withText(module, request.text, request.name, module._velkor_check_plan);
+  return { status, result: JSON.parse(textOf(module, PART.result)) };
+}
+
+function checkRuns(module, request) {
+  const status = module._velkor_check_runs(request.first, request.count);
+  return { status, results: status === 0 ? bytesOf(module, PART.checkResults) : null };
+}
+
+function checkReport(module, request) {
+  const results = new Uint8Array(request.results);
+  const pointer = module._velkor_alloc(results.length);
+  module.HEAPU8.set(results, pointer);
+  const status = module._velkor_check_report(pointer, results.length);
+  module._velkor_free(pointer);
+  const answer = { status, result: JSON.parse(textOf(module, PART.result)) };
+  if (status === 0) {
+    answer.reportText = textOf(module, PART.reportText);
+    answer.reportMarkdown = textOf(module, PART.reportMarkdown);
+    answer.reportJson = textOf(module, PART.reportJson);
+    answer.envelope = textOf(module, PART.envelope);
+  }
+  return answer;
+}
+
+const HANDLERS = { run, redraw, 'check-plan': checkPlan, 'check-runs': checkRuns,
+                   'check-report': checkReport };
+
 onmessage = async (event) => {
   const request = event.data;
   let answer;
   try {
     const module = await ready;
-    answer = request.kind === 'redraw' ? redraw(module, request) : run(module, request);
+    answer = HANDLERS[request.kind](module, request);
   } catch (error) {
     // The module could not start, or stopped (out of memory, say): the page starts anew.
     answer = { status: -1, failure: String(error?.message ?? error) };
   }
-  const transfer = answer.samples ? [answer.samples.buffer] : [];
+  const transfer = [answer.samples?.buffer, answer.results?.buffer].filter(Boolean);
   postMessage({ id: request.id, ...answer }, transfer);
 };

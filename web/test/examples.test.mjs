@@ -3,12 +3,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, runsDone, repo } from './support.mjs';
+import { serve, launch, runsDone, repo, velkorSim, allowDownloads, downloaded as saved }
+  from './support.mjs';
 
-const velkorSim = process.env.VELKOR_SIM ?? join(repo, 'build', 'default', 'velkor-sim');
 const examplesDir = join(repo, 'examples');
 const examples = readdirSync(examplesDir).filter((file) => file.endsWith('.toml')).sort();
 
@@ -20,10 +20,8 @@ let downloads;
 before(async () => {
   server = await serve();
   browser = await launch();
-  downloads = mkdtempSync(join(tmpdir(), 'velkor-downloads-'));
+  downloads = await allowDownloads(browser);
   page = await browser.newPage();
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.goto(server.url);
   await runsDone(page, 1);
 });
@@ -34,17 +32,7 @@ after(async () => {
   rmSync(downloads, { recursive: true, force: true });
 });
 
-async function downloaded(button, file) {
-  const path = join(downloads, file);
-  rmSync(path, { force: true });
-  await page.click(button);
-  for (let waited = 0; !existsSync(path); waited += 50) {
-    if (waited > 20000) throw new Error(`${file} was not downloaded`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  // Chromium writes the file under another name and renames it when complete.
-  return readFileSync(path, 'utf8');
-}
+const downloaded = (button, file) => saved(page, downloads, button, file);
 
 function native(example) {
   const out = mkdtempSync(join(tmpdir(), 'velkor-native-'));

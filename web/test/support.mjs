@@ -1,7 +1,7 @@
 // What the browser tests share: the page served by Python's static server on 127.0.0.1,
 // and Debian's Chromium, headless, driven by puppeteer-core (never a downloaded browser).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,6 +11,8 @@ export const here = dirname(fileURLToPath(import.meta.url));
 export const repo = join(here, '..', '..');
 export const dist = process.env.VELKOR_WEB_DIST ?? join(here, '..', 'dist');
 export const chromium = process.env.VELKOR_CHROMIUM ?? '/usr/bin/chromium';
+// The native velkor-sim that the page's outputs are held to.
+export const velkorSim = process.env.VELKOR_SIM ?? join(repo, 'build', 'default', 'velkor-sim');
 
 // Serves a folder on a free port of 127.0.0.1; stop() ends the server.
 export async function serve(folder = dist) {
@@ -68,4 +70,25 @@ export async function launch() {
 export async function runsDone(page, count, timeout = 30000) {
   await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) >= n,
                              { timeout }, count);
+}
+
+// Lets the browser save downloads into a temporary folder of its own: the folder.
+export async function allowDownloads(browser) {
+  const folder = mkdtempSync(join(tmpdir(), 'velkor-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  return folder;
+}
+
+// Clicks a download button and gives the text of the file once the browser has saved it.
+export async function downloaded(page, folder, button, file) {
+  const path = join(folder, file);
+  rmSync(path, { force: true });
+  await page.click(button);
+  for (let waited = 0; !existsSync(path); waited += 50) {
+    if (waited > 20000) throw new Error(`${file} was not downloaded`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  // Chromium writes the file under another name and renames it when complete.
+  return readFileSync(path, 'utf8');
 }
