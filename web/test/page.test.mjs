@@ -1,8 +1,8 @@
 // The page in Debian's Chromium, headless: it loads with the demo, redraws as the text
-// changes, marks a bad value at its line, moves a beacon when its handle is dragged,
-// zooms, shows the frame under the pointer, reproduces a scenario from a link, opens
-// without a network after the first visit, asks for nothing but its own files, and never
-// runs what a scenario's texts hold.
+// changes, marks a bad value and a warning at their lines, moves a beacon when its handle
+// is dragged, zooms, shows the frame under the pointer, reproduces a scenario from a link,
+// opens without a network after the first visit, asks for nothing but its own files, and
+// never runs what a scenario's texts hold.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -95,6 +95,25 @@ test('a bad value shows its error at its line, and the last chart stays, dimmed'
   await retype(page, line, 'frame_step = '.length, 'frame_step = -16'.length, '16');
   assert.deepEqual(await page.evaluate(() => window.velkorPage.markedProblems()), []);
   assert.equal(await page.$('#chart.stale'), null);
+});
+
+test('a run\'s warning is marked at the line of the key it is about; the chart is new', async () => {
+  const page = await openPage();
+  const line = lineOf(await editorText(page), /^\[settings\]/);
+  const done = await runs(page);
+  await page.evaluate((at) => {
+    const view = window.velkorPage.editor;
+    view.dispatch({ changes: { from: view.state.doc.line(at).to, insert: '\nPEnabled = 0' } });
+  }, line);
+  await runsDone(page, done + 1);
+  const marked = await page.evaluate(() => window.velkorPage.markedProblems());
+  assert.deepEqual(marked, [{
+    line: line + 1, severity: 'warning',
+    message: 'the pattern protection never came on: PEnabled is 0 in [settings]' }]);
+  assert.equal(await page.$('#chart.stale'), null);
+  assert.match(await subtitle(page), /Protection: 0 warnings, 0 service brakes/);
+  assert.match(await page.$eval('#problems li.warning', (e) => e.textContent),
+               new RegExp(`^line ${line + 1}: the pattern protection never came on`));
 });
 
 test('dragging a beacon along the track rewrites its position and redraws', async () => {
