@@ -4,7 +4,15 @@
 # docs/images/velkor-web.png (or to the path given).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+if (($# > 1)); then
+    echo "usage: bash scripts/web-screenshot.sh [OUT.png]" >&2
+    exit 2
+fi
 out="$(realpath -m "${1:-$repo/docs/images/velkor-web.png}")"
+if [[ -d "$out" || "$out" != *.png ]]; then
+    echo "web-screenshot.sh: ${1}: give the file to write, ending in .png" >&2
+    exit 2
+fi
 bash "$repo/scripts/install-deps.sh"
 bash "$repo/scripts/build-web.sh"
 mkdir -p "$(dirname "$out")"

@@ -1,4 +1,5 @@
-// Takes a picture of the page with the demo, the pointer over the chart showing one frame:
+// Takes a picture of the page with the demo, checked (its findings listed under the
+// editor), and the pointer over the chart showing one frame:
 // node screenshot.mjs OUT.png (the page served from dist/ for the time it takes).
 import { launch, serve, runsDone } from '../test/support.mjs';
 
@@ -13,6 +14,9 @@ try {
   const page = await browser.newPage();
   await page.goto(server.url);
   await runsDone(page, 1);
+  await page.click('#check');
+  await page.waitForFunction(() => Number(document.body.dataset.checks ?? 0) >= 1,
+                             { timeout: 180000 });
   // The pointer at 1500 m, where the protection brakes.
   const box = await (await page.$('#chart .chart-overlay')).boundingBox();
   await page.mouse.move(box.x + (150 + (1500 / 7000) * 1090) / 1280 * box.width,

@@ -2,7 +2,7 @@
 // the page, and leaves the committed picture as it is.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,6 +20,21 @@ test('scripts/web-screenshot.sh writes a picture of the page where it is told', 
     assert.equal(picture.readUInt32BE(16), 1400);  // the width in the PNG header
     assert.ok(picture.length > 50000, 'a picture with something in it');
     assert.ok(readFileSync(committed).equals(before), 'the committed picture is untouched');
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('scripts/web-screenshot.sh refuses a folder or a name that is no PNG before it builds', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'velkor-screenshot-'));
+  try {
+    for (const out of [folder, join(folder, 'page.jpg')]) {
+      const run = spawnSync('bash', [join(repo, 'scripts', 'web-screenshot.sh'), out],
+                            { encoding: 'utf8' });
+      assert.equal(run.status, 2, run.stderr);
+      assert.match(run.stderr, /give the file to write, ending in \.png/);
+      assert.equal(run.stdout, '', 'nothing built');
+    }
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
