@@ -119,5 +119,37 @@ TEST(RunChart, DrawsAWindowOfTheRun) {
     EXPECT_EQ(chart.find(">1000</text>"), std::string::npos);
 }
 
+TEST(RunChart, DrawsAWindowTooNarrowForItsTicksTenMetresWide) {
+    const RunRecord run = runScenario(readRoute(wellPlacedRoute()));
+    // A window beyond the end with no --to starts there, as asked; each tick has its own label.
+    const struct {
+        ChartWindow window;
+        const char* first;
+        const char* last;
+    } cases[] = {{{1900.0, 1900.5}, ">1900</text>", ">1910</text>"},
+                 {{1e6, {}}, ">1000000</text>", ">1000010</text>"}};
+    for (const auto& c : cases) {
+        const std::string chart = drawChart(run, "t", ChartAxis::Position, c.window);
+        EXPECT_NE(chart.find(c.first), std::string::npos) << c.first;
+        EXPECT_EQ(chart.find(c.first), chart.rfind(c.first)) << "one tick each";
+        EXPECT_NE(chart.find(c.last), std::string::npos) << c.last;
+    }
+}
+
+TEST(RunChart, WarnsOfAWindowThatHoldsNoneOfTheRun) {
+    const RunRecord run = runScenario(readRoute(wellPlacedRoute()));
+    EXPECT_EQ(chartWindowWarning(run, ChartAxis::Position, ChartWindow{1900.0, 2900.0}), "");
+    EXPECT_EQ(chartWindowWarning(run, ChartAxis::Position, ChartWindow{-500.0, {}}), "");
+    const std::string beyond = chartWindowWarning(run, ChartAxis::Position, ChartWindow{1e6, {}});
+    EXPECT_EQ(beyond.rfind("the chart's window from 1000000.0 m holds none of the run, which went "
+                           "from 0.0 m to ",
+                           0),
+              0u)
+        << beyond;
+    EXPECT_NE(chartWindowWarning(run, ChartAxis::Position, ChartWindow{{}, -1.0}), "");
+    EXPECT_NE(chartWindowWarning(run, ChartAxis::Time, ChartWindow{1e5, {}}).find(" s after its"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace velkor::sim

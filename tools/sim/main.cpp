@@ -10,6 +10,7 @@
 // protect every one of them.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -122,6 +123,21 @@ int runCommand(const RunArguments& a) {
     if ((window.from || window.to) && !request.chart) {
         return fail(kExitBadInput, "--from and --to need --chart: they set the chart's window");
     }
+    // Bounds as far as a route or a run reaches, so that an absurd one gets a message.
+    const bool timeAxis = a.axis == "time";
+    const auto farthest = static_cast<long long>(timeAxis ? kLongestRun / 1000 : kFarthest);
+    const std::string reach = std::to_string(farthest);
+    for (const auto& [bound, name] : {std::pair{window.from, "--from"}, {window.to, "--to"}}) {
+        if (bound && std::fabs(*bound) > static_cast<double>(farthest)) {
+            return fail(kExitBadInput,
+                        std::string(name)
+                            .append(timeAxis ? ": give seconds after the start" : ": give metres")
+                            .append(" within -")
+                            .append(reach)
+                            .append(" to ")
+                            .append(reach));
+        }
+    }
     if (window.from && window.to && !(*window.from < *window.to)) {
         return fail(kExitBadInput, "--from must lie before --to");
     }
@@ -166,6 +182,10 @@ int runCommand(const RunArguments& a) {
         const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
         const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
         chartFile->write(drawChart(run, title, chartAxis, window));
+        if (const std::string warning = chartWindowWarning(run, chartAxis, window);
+            !warning.empty()) {
+            std::cerr << "velkor-sim: warning: " << warning << "\n";
+        }
     }
     if (recordFile != nullptr) {
         recordFile->write(callScriptText(recording));

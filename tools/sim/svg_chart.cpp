@@ -73,35 +73,53 @@ double clockStep(double span, int wanted) {
     return 86400000.0;
 }
 
+// The stretch of the run in the window's units: metres, or seconds after the start.
+struct Extent {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+Extent runExtent(const RunRecord& record, ChartAxis axis) {
+    const auto& samples = record.samples;
+    if (samples.empty()) {
+        return {};
+    }
+    if (axis == ChartAxis::Time) {
+        return {0.0, (static_cast<double>(samples.back().time) - samples.front().time) / 1000.0};
+    }
+    Extent extent{samples.front().position, samples.front().position};
+    for (const FrameSample& s : samples) {
+        extent.from = std::min(extent.from, s.position);
+        extent.to = std::max(extent.to, s.position);
+    }
+    return extent;
+}
+
+// The narrowest window drawn, 10 m or 10 s, so that every tick has a label of its own.
+constexpr double kNarrowestWindow = 10.0;
+
 class Chart {
 public:
     Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
         : record_(record), axis_(axis) {
         const auto& samples = record.samples;
-        if (axis == ChartAxis::Position) {
-            xMin_ = xMax_ = samples.empty() ? 0.0 : samples.front().position;
-            for (const FrameSample& s : samples) {
-                xMin_ = std::min(xMin_, s.position);
-                xMax_ = std::max(xMax_, s.position);
+        // In the window's units first: metres, or seconds after the start on a time axis.
+        const Extent run = runExtent(record, axis);
+        double from = window.from.value_or(run.from);
+        double to = window.to.value_or(run.to);
+        if (to - from < kNarrowestWindow) {
+            if (window.to && !window.from) {
+                from = to - kNarrowestWindow;
+            } else {
+                to = from + kNarrowestWindow;
             }
-        } else {
-            xMin_ = samples.empty() ? 0.0 : samples.front().time;
-            xMax_ = samples.empty() ? 0.0 : samples.back().time;
         }
-        // A window: metres, or seconds after the start on a time axis.
         const double start = samples.empty() ? 0.0 : samples.front().time;
-        const auto windowX = [&](double x) {
+        const auto clockX = [&](double x) {
             return axis == ChartAxis::Position ? x : start + x * 1000.0;
         };
-        if (window.from) {
-            xMin_ = windowX(*window.from);
-        }
-        if (window.to) {
-            xMax_ = windowX(*window.to);
-        }
-        if (xMax_ - xMin_ < 1.0) {
-            xMax_ = xMin_ + 1.0;
-        }
+        xMin_ = clockX(from);
+        xMax_ = clockX(to);
         double top = 10.0;
         for (const FrameSample& s : samples) {
             if (!inWindow(s)) {
@@ -396,6 +414,37 @@ std::string drawChart(const RunRecord& record, const std::string& title, ChartAx
         *scale = chart.scale();
     }
     return svg;
+}
+
+std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {
+    const auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return std::string(text);
+    };
+    const Extent run = runExtent(record, axis);
+    const bool beyond = window.from && *window.from > run.to;
+    const bool before = window.to && *window.to < run.from;
+    if (!beyond && !before) {
+        return {};
+    }
+    const char* unit = axis == ChartAxis::Position ? " m" : " s";
+    std::string text = "the chart's window";
+    if (window.from) {
+        text.append(" from ").append(shown(*window.from)).append(unit);
+    }
+    if (window.to) {
+        text.append(" to ").append(shown(*window.to)).append(unit);
+    }
+    text.append(" holds none of the run, which went from ")
+        .append(shown(run.from))
+        .append(unit)
+        .append(" to ")
+        .append(shown(run.to))
+        .append(unit)
+        .append(axis == ChartAxis::Time ? " after its start" : "")
+        .append(": the chart shows no train");
+    return text;
 }
 
 }  // namespace velkor::sim

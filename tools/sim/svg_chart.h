@@ -33,4 +33,8 @@ struct ChartScale {
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
                       const ChartWindow& window = {}, ChartScale* scale = nullptr);
 
+// A warning when the window lies wholly before or beyond the run, or empty when it shows
+// some of it. A window narrower than 10 m or 10 s is drawn 10 wide.
+std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window);
+
 }  // namespace velkor::sim
