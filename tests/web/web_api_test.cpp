@@ -169,7 +169,7 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
           "{\"severity\":\"error\",\"line\":54,\"column\":1,\"message\":\"check: "
           "restriction-too-close:",
           "{\"severity\":\"warning\",\"line\":48,\"column\":1,",
-          "{\"severity\":\"info\",\"line\":33,\"column\":1,"}) {
+          "{\"severity\":\"note\",\"line\":33,\"column\":1,"}) {
         EXPECT_NE(result.find(finding), std::string::npos) << finding << "\n" << result;
     }
     EXPECT_NE(result.find("\"errors\":2,\"warnings\":2,\"notes\":5,\"exitCode\":1"),

@@ -64,18 +64,6 @@ std::optional<std::vector<RunResult>> resultsOf(std::string_view bytes, std::siz
     return results;
 }
 
-const char* editorSeverity(Severity severity) {
-    switch (severity) {
-        case Severity::Error:
-            return "error";
-        case Severity::Warning:
-            return "warning";
-        case Severity::Note:
-            break;
-    }
-    return "info";
-}
-
 // A finding in one message for the editor: the rule, what is wrong, its worst (or first)
 // run and the fix, as the report tells them.
 std::string findingMessage(const CheckPlan& plan, const Finding& finding) {
@@ -185,7 +173,7 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     for (const Finding& finding : report.findings) {
         json += first ? "" : ",";
         first = false;
-        appendDiagnostic(json, editorSeverity(finding.severity),
+        appendDiagnostic(json, severityName(finding.severity),
                          {finding.where.line, finding.where.column},
                          findingMessage(*plan, finding));
     }

@@ -38,15 +38,17 @@ export function offsetOf(doc, line, column) {
   return Math.min(at.from + Math.max(column - 1, 0), at.to);
 }
 
-// Marks each problem {severity, line, column, message} at its place, to the end of its line;
+// Marks each problem {severity, line, column, message} at its place, to the end of its line
+// (severity error, warning or note);
 // a problem without a line (line 0) is marked on the first line.
 export function showProblems(view, problems) {
   const { doc } = view.state;
   const diagnostics = problems.map((problem) => {
     const from = offsetOf(doc, problem.line || 1, problem.column || 1);
     const to = Math.max(from, doc.lineAt(from).to);
-    return { from, to, severity: problem.severity, message: problem.message,
-             source: problem.source };
+    // The check's notes are what the editor calls information.
+    const severity = problem.severity === 'note' ? 'info' : problem.severity;
+    return { from, to, severity, message: problem.message, source: problem.source };
   });
   view.dispatch(setDiagnostics(view.state, diagnostics));
 }

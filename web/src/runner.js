@@ -24,21 +24,16 @@ export class Runner {
   }
 
   restart() {
-    this.worker.terminate();
-    for (const [id, waiting] of this.waiting) {
-      clearTimeout(waiting.timer);
-      waiting.resolve({ id, status: -1, failure: 'the simulator was restarted' });
-    }
-    this.waiting.clear();
+    this.stop('the simulator was restarted');
     this.start();
   }
 
-  // Ends the worker for good; what waits is answered as stopped.
-  stop() {
+  // Ends the worker; what waits is answered with the failure given.
+  stop(failure = 'stopped') {
     this.worker.terminate();
     for (const [id, waiting] of this.waiting) {
       clearTimeout(waiting.timer);
-      waiting.resolve({ id, status: -1, failure: 'stopped' });
+      waiting.resolve({ id, status: -1, failure });
     }
     this.waiting.clear();
   }
