@@ -4,6 +4,14 @@
 // report is the one velkor-sim check writes.
 import { Runner } from './runner.js';
 
+// About this long per chunk of runs, so that the progress moves and the answers come often;
+// a chunk starts at one run and at most doubles.
+const CHUNK_MS = 250;
+const MOST_RUNS_PER_CHUNK = 64;
+// A chunk, or the report with its worst runs made again, is given up after this long: a run
+// of the longest time a run may take, at the smallest frame step, takes minutes.
+const CHUNK_LIMIT_MS = 10 * 60 * 1000;
+
 // Workers for the runs: one per core the browser tells of, two to four.
 function workerCount() {
   return Math.min(Math.max(navigator.hardwareConcurrency || 2, 2), 4);
@@ -56,37 +64,43 @@ export class CheckPool {
     if (refused) return failed(refused);
     const total = plans[0].result.runs;
     onProgress(0, total);
-    // Chunks of a few runs, handed to whichever worker is free: about eight per worker.
-    const chunk = Math.max(1, Math.min(16, Math.ceil(total / (runners.length * 8))));
-    const results = [];
+    // Chunks of runs, handed to whichever worker is free, each sized by how long the
+    // worker took over its last one.
+    const chunks = [];
     let next = 0;
     let done = 0;
     let failure = null;
     await Promise.all(runners.map(async (runner) => {
+      let size = 1;
       while (next < total && !failure && !current.stopped) {
         const first = next;
-        const count = Math.min(chunk, total - first);
+        const count = Math.min(size, total - first);
         next += count;
-        const answer = await runner.ask({ kind: 'check-runs', first, count });
+        const started = performance.now();
+        const answer = await runner.ask({ kind: 'check-runs', first, count }, [], CHUNK_LIMIT_MS);
         if (answer.status !== 0) {
           failure ??= answer.failure ?? `runs ${first + 1} to ${first + count} were not made`;
           return;
         }
-        results[first / chunk] = answer.results;
+        chunks.push({ first, results: answer.results });
         done += count;
         if (!current.stopped) onProgress(done, total);
+        const took = Math.max(performance.now() - started, 1);
+        size = Math.max(1, Math.min(Math.round(count * CHUNK_MS / took), 2 * count,
+                                    MOST_RUNS_PER_CHUNK));
       }
     }));
     if (current.stopped) return { status: -1, failure: 'stopped' };
     if (failure) return { status: -1, failure };
-    const joined = new Uint8Array(results.reduce((size, bytes) => size + bytes.length, 0));
+    chunks.sort((a, b) => a.first - b.first);
+    const joined = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.results.length, 0));
     let at = 0;
-    for (const bytes of results) {
-      joined.set(bytes, at);
-      at += bytes.length;
+    for (const chunk of chunks) {
+      joined.set(chunk.results, at);
+      at += chunk.results.length;
     }
     const report = await runners[0].ask({ kind: 'check-report', results: joined.buffer },
-                                        [joined.buffer]);
+                                        [joined.buffer], CHUNK_LIMIT_MS);
     if (current.stopped) return { status: -1, failure: 'stopped' };
     return { ...report, runs: total, grid: plans[0].result.grid };
   }

@@ -38,16 +38,17 @@ export class Runner {
     this.waiting.clear();
   }
 
-  // transfer: buffers of the request handed to the worker rather than copied.
-  ask(request, transfer = []) {
+  // transfer: buffers of the request handed to the worker rather than copied; limitMs: how
+  // long the request may take before the worker is taken for stuck.
+  ask(request, transfer = [], limitMs = RUN_LIMIT_MS) {
     const id = this.next++;
     return new Promise((resolve) => {
       const timer = setTimeout(() => {
         this.waiting.delete(id);
         resolve({ id, status: -1,
-                  failure: `the run took more than ${RUN_LIMIT_MS / 1000} s and was stopped` });
+                  failure: `the simulator took more than ${limitMs / 1000} s and was stopped` });
         this.restart();
-      }, RUN_LIMIT_MS);
+      }, limitMs);
       this.waiting.set(id, { resolve, timer });
       this.worker.postMessage({ id, ...request }, transfer);
     });

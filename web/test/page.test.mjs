@@ -1,8 +1,8 @@
 // The page in Debian's Chromium, headless: it loads with the demo, redraws as the text
 // changes, marks a bad value and a warning at their lines, moves a beacon when its handle
-// is dragged, zooms, shows the frame under the pointer, reproduces a scenario from a link,
-// opens without a network after the first visit, asks for nothing but its own files, and
-// never runs what a scenario's texts hold.
+// is dragged, zooms, shows the frame under the pointer, reproduces a scenario from a link
+// and keeps it for the next visit, opens without a network after the first visit, asks for
+// nothing but its own files, and never runs what a scenario's texts hold.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -197,6 +197,17 @@ test('a link reproduces the scenario in a browser that never saw it', async () =
   const other = await openPage(link);
   assert.equal(await editorText(other), text);
   assert.match(await subtitle(other), /^4321 m in /);
+});
+
+test('the browser keeps the scenario for the next visit to the page\'s plain address', async () => {
+  const page = await openPage();
+  const line = lineOf(await editorText(page), /^until_position = 7000/);
+  await retype(page, line, 'until_position = '.length, 'until_position = 7000'.length, '3210');
+  const text = await editorText(page);
+  await page.goto(server.url);
+  await runsDone(page, 1);
+  assert.equal(await editorText(page), text);
+  assert.match(await subtitle(page), /^3210 m in /);
 });
 
 test('texts of the scenario are shown as text, never run as markup or script', async () => {
