@@ -286,20 +286,29 @@ std::string formatShortestReal(float value) {
             // A whole number: its exact digits, which the shortest ones only round.
             return text + std::to_string(static_cast<uint64_t>(std::fabs(value)));
         }
+        // Appended piece by piece, not as `"." + text`: GCC 12 at -O3 warns falsely of
+        // overlapping copies in a literal plus a string.
         if (-exponent >= count) {
-            return text + "0." + std::string(static_cast<std::size_t>(-exponent - count), '0') +
-                   digits;
+            text += "0.";
+            text.append(static_cast<std::size_t>(-exponent - count), '0');
+            return text += digits;
         }
         const auto point = static_cast<std::size_t>(count + exponent);
-        return text + digits.substr(0, point) + "." + digits.substr(point);
+        text.append(digits, 0, point);
+        text += '.';
+        return text.append(digits, point);
     }
     text += digits[0];
     if (count > 1) {
-        text += "." + digits.substr(1);
+        text += '.';
+        text.append(digits, 1);
     }
     text += scientificExponent < 0 ? "e-" : "e+";
     const int magnitude = std::abs(scientificExponent);
-    text += (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+    if (magnitude < 10) {
+        text += '0';
+    }
+    text += std::to_string(magnitude);
     return text;
 }
 
