@@ -105,7 +105,9 @@ TEST(RunChart, LabelsBeaconsWithTheirCodesAndHasALaneForEachIndication) {
     }
     for (const char* lane : {"Pattern lamp", "Release (key 0)", "Immediate zone", "Door interlock",
                              "Approach warning"}) {
-        EXPECT_NE(chart.find(">" + std::string(lane) + "</text>"), std::string::npos) << lane;
+        // Appended: GCC 12 at -O3 warns falsely on `"literal" + std::string&&`.
+        const std::string text = std::string(">").append(lane).append("</text>");
+        EXPECT_NE(chart.find(text), std::string::npos) << lane;
     }
 }
 

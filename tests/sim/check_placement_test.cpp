@@ -3,6 +3,7 @@
 // none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,28 @@ INSTANTIATE_TEST_SUITE_P(Routes, PlacementFinding, ::testing::ValuesIn(kMisplace
                          [](const ::testing::TestParamInfo<Misplacement>& info) {
                              return std::string(info.param.name);
                          });
+
+// A restriction cleared where it is announced, or before its point, never applies: it is told
+// once, and its braking distance is not measured.
+TEST(PlacementFindings, ARestrictionThatNeverAppliesIsToldOnce) {
+    const char* clears[] = {"[[route.beacon]]\nposition = 2000\noptional = -1\n\n",
+                            "[[route.beacon]]\nposition = 2100\noptional = -1\n\n"};
+    for (const char* clear : clears) {
+        const std::string text =
+            replaced(replaced(wellPlacedRoute(), "optional = -450040", "optional = -200040"),
+                     "[[route.beacon]]\nposition = 2800",
+                     std::string(clear) + "[[route.beacon]]\nposition = 2800");
+        const Scenario scenario = readRoute(text);
+        const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+        const auto told = std::count_if(findings.begin(), findings.end(), [&](const Finding& f) {
+            return f.rule == "beacon-order" && f.where.line == tableLine(text, "-200040");
+        });
+        EXPECT_EQ(told, 1) << clear << findingsText(findings);
+        for (const Finding& f : findings) {
+            EXPECT_NE(f.rule.rfind("restriction-", 0), 0u) << clear << findingsText(findings);
+        }
+    }
+}
 
 TEST(PlacementFindings, AWellPlacedRouteHasNone) {
     const Scenario scenario = readRoute(wellPlacedRoute());

@@ -381,10 +381,15 @@ private:
                 "place a clear beacon (-1) where the train's rear has left the restricted "
                 "section");
         } else if (restriction.end < restriction.start) {
-            add(Severity::Warning, "beacon-order", beacon.where, beacon.position,
-                at + " is ended at " + metres(restriction.end) +
-                    " before its point: the restriction never applies",
-                "move the beacon that ends it beyond " + metres(restriction.start));
+            // A clear beacon at the restriction's own beacon is told among the beacons at one
+            // point; and a restriction that never applies needs no braking distance.
+            if (restriction.end != beacon.position) {
+                add(Severity::Warning, "beacon-order", beacon.where, beacon.position,
+                    at + " is ended at " + metres(restriction.end) +
+                        " before its point: the restriction never applies",
+                    "move the beacon that ends it beyond " + metres(restriction.start));
+            }
+            return;
         }
         const std::optional<double> v = lineSpeedAt(b);
         if (!v || !(pdecelerate_ > 0.0)) {

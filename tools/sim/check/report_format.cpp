@@ -211,14 +211,22 @@ std::string reportText(const CheckPlan& plan, const CheckReport& report,
     if (!report.title.empty()) {
         out += " (" + report.title + ")";
     }
-    out += "\n" + gridText(plan.grid) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on `"literal" + std::string&&`.
+    out.append("\n").append(gridText(plan.grid)).append("\n");
     for (const std::string& left : plan.grid.leftOut) {
         out += "not varied: " + left + "\n";
     }
-    out += "\n" + countsText(report) + "\n";
+    out.append("\n").append(countsText(report)).append("\n");
     for (const Finding& f : report.findings) {
-        out += "\n" + std::string(severityName(f.severity)) + ": " + placeText(file, f.where) +
-               ": " + f.rule + ": " + f.what + "\n";
+        out.append("\n")
+            .append(severityName(f.severity))
+            .append(": ")
+            .append(placeText(file, f.where))
+            .append(": ")
+            .append(f.rule)
+            .append(": ")
+            .append(f.what)
+            .append("\n");
         if (f.worstRun) {
             out += std::string(f.measured ? "  worst: " : "  first: ") +
                    describeRun(plan.grid, *f.worstRun) + "\n";

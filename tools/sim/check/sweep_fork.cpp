@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "sim/check/result_codec.h"
 
@@ -212,13 +213,18 @@ private:
         }
     }
 
-    // How long a run may take before it is taken for hung: ten times the median run, at
-    // least kHangFloorSeconds, and at least twice what the longest run the scenario allows
-    // (to its end time, or the longest a run may take) takes at the median pace, so that a
-    // train that stands to the end of a long run is not taken for a hang.
-    double limitSeconds() {
+    // How long a run may take before it is taken for hung, and what set that: ten times the
+    // median run, at least kHangFloorSeconds, and at least twice what the longest run the
+    // scenario allows (to its end time, or the longest a run may take) takes at the median
+    // pace, so that a train that stands to the end of a long run is not taken for a hang.
+    struct HangLimit {
+        double seconds;
+        std::string what;
+    };
+
+    HangLimit limit() {
         if (durations_.size() < 3) {
-            return kFirstRunsLimitSeconds;
+            return {kFirstRunsLimitSeconds, "the limit before three runs are done"};
         }
         const auto median = [](std::vector<double> values) {
             const auto middle = values.begin() + static_cast<long>(values.size() / 2);
@@ -230,8 +236,16 @@ private:
         if (scenario.run.untilTime) {
             longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
         }
-        return std::max({kHangFloorSeconds, 10.0 * median(durations_),
-                         2.0 * median(paces_) * (longest / 1000.0)});
+        HangLimit limit{kHangFloorSeconds, "the least a run is given"};
+        if (const double tenMedians = 10.0 * median(durations_); tenMedians > limit.seconds) {
+            limit = {tenMedians, "ten times the median run"};
+        }
+        const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
+        if (longestAtPace > limit.seconds) {
+            limit = {longestAtPace,
+                     "twice what a run to the scenario's end takes at the others' pace"};
+        }
+        return limit;
     }
 
     void wait() {
@@ -321,20 +335,21 @@ private:
     }
 
     void watchForHangs() {
-        const double limit = limitSeconds();
+        const HangLimit hang = limit();
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
             if (!worker.run() || worker.pid < 0) {
                 continue;
             }
             const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            if (seconds > limit) {
-                char text[160];
-                std::snprintf(text, sizeof text,
-                              "the run took more than %.1f s (ten times the median run, at "
-                              "least %.0f s) and was stopped",
-                              limit, kHangFloorSeconds);
-                fail(worker.run(), text);
+            if (seconds > hang.seconds) {
+                char taken[32];
+                std::snprintf(taken, sizeof taken, "%.1f s", hang.seconds);
+                fail(worker.run(), std::string("the run took more than ")
+                                       .append(taken)
+                                       .append(" (")
+                                       .append(hang.what)
+                                       .append(") and was stopped"));
                 return;
             }
         }
