@@ -1,25 +1,49 @@
-// Decimal and hexadecimal texts to the nearest double, exactly: the number is held as a
-// fraction of two big integers times a power of two, the 53 bits of the result come from
-// a long division, and the remainder decides the rounding. No floating-point arithmetic
-// is involved, so every compiler and processor gives the same bits.
+// Decimal and hexadecimal texts to the nearest double or float, exactly: the number is
+// held as a fraction of two big integers times a power of two, the 53 (or 24) bits of the
+// result come from a long division, and the remainder decides the rounding. No floating-point
+// arithmetic is involved, so every compiler and processor gives the same bits.
 #include "settings/real_text.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace velkor {
 
 namespace {
 
-constexpr uint64_t kSignBit = uint64_t{1} << 63;
-constexpr uint64_t kInfinityBits = 0x7FF0000000000000;
-constexpr uint64_t kQuietNanBits = 0x7FF8000000000000;
-constexpr uint64_t kNanPayloadMask = (uint64_t{1} << 51) - 1;  // below the quiet bit
+// The same bits as another type: std::bit_cast by copying, as the standard library of the
+// WebAssembly build (Emscripten's libc++ 13) has no std::bit_cast.
+template <typename To, typename From>
+To bitCopy(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
-// The binary exponent of the last bit of the smallest subnormal: 2^-1074.
-constexpr int64_t kLowestExponent = -1074;
-constexpr int kSignificandBits = 53;
+// A binary floating-point format, with the bounds of its decimal range.
+struct BinaryFormat {
+    int significandBits;     // with the leading one
+    int64_t lowestExponent;  // of the last bit of the smallest subnormal
+    int64_t limitExponent;   // 2^limitExponent is beyond the largest finite value
+    uint64_t infinityBits;
+    uint64_t quietNanBits;
+    uint64_t nanPayloadMask;   // below the quiet bit
+    int64_t decimalOverflow;   // 10^decimalOverflow and above round to infinity
+    int64_t decimalUnderflow;  // below 10^decimalUnderflow rounds to zero
+    int signShift;             // the sign bit's place
+};
+
+constexpr BinaryFormat kDouble{
+    53,  -1074, 1024, 0x7FF0000000000000, 0x7FF8000000000000, (uint64_t{1} << 51) - 1,
+    309, -324,  63};
+// Room for the digits of the largest double with nine decimals.
+constexpr int kFixedTextDigits = 330;
+
+constexpr BinaryFormat kFloat{24, -149, 128, 0x7F800000, 0x7FC00000, (1u << 22) - 1, 39, -46, 31};
 
 // Significant digits kept from a long text. Halfway points between doubles have at most
 // 767 significant decimal digits, so a decimal text cut to 800 digits, with a digit 1
@@ -125,21 +149,71 @@ void subtract(BigNumber& a, const BigNumber& b) {
     dropHighZeros(a);
 }
 
-// The bits of the double nearest to numerator / denominator * 2^binaryExponent (a
-// positive number), ties to even: infinity above the largest double, the subnormals and
-// zero below the smallest normal one.
-uint64_t nearestDoubleBits(BigNumber& numerator, BigNumber& denominator, int64_t binaryExponent) {
+// The bit of weight 2^index.
+bool bitAt(const BigNumber& n, int64_t index) {
+    const int64_t limb = index / 32;
+    return limb < n.size && ((n.limbs[limb] >> (index % 32)) & 1u) != 0;
+}
+
+// Any bit of weight below 2^index.
+bool anyBitBelow(const BigNumber& n, int64_t index) {
+    const int64_t whole = std::min<int64_t>(index / 32, n.size);
+    for (int64_t i = 0; i < whole; ++i) {
+        if (n.limbs[i] != 0) {
+            return true;
+        }
+    }
+    const int part = static_cast<int>(index % 32);
+    return part != 0 && whole < n.size && (n.limbs[whole] & ((1u << part) - 1)) != 0;
+}
+
+// n := n / 2^bits, the bits shifted out dropped
+void shiftRight(BigNumber& n, int64_t bits) {
+    const int64_t limbShift = bits / 32;
+    const int bitShift = static_cast<int>(bits % 32);
+    if (limbShift >= n.size) {
+        n.size = 0;
+        return;
+    }
+    const int newSize = n.size - static_cast<int>(limbShift);
+    for (int i = 0; i < newSize; ++i) {
+        const uint32_t low = n.limbs[i + limbShift];
+        const uint32_t high = i + limbShift + 1 < n.size ? n.limbs[i + limbShift + 1] : 0;
+        n.limbs[i] = bitShift == 0 ? low : (low >> bitShift) | (high << (32 - bitShift));
+    }
+    n.size = newSize;
+    dropHighZeros(n);
+}
+
+// n := n / divisor; returns the remainder
+uint32_t divide(BigNumber& n, uint32_t divisor) {
+    uint64_t remainder = 0;
+    for (int i = n.size - 1; i >= 0; --i) {
+        const uint64_t part = (remainder << 32) | n.limbs[i];
+        n.limbs[i] = static_cast<uint32_t>(part / divisor);
+        remainder = part % divisor;
+    }
+    dropHighZeros(n);
+    return static_cast<uint32_t>(remainder);
+}
+
+// The bits of the value of the format nearest to numerator / denominator * 2^binaryExponent
+// (a positive number), ties to even: infinity above the largest finite value, the
+// subnormals and zero below the smallest normal one.
+uint64_t nearestBits(BigNumber& numerator, BigNumber& denominator, int64_t binaryExponent,
+                     const BinaryFormat& format) {
+    const int significandBits = format.significandBits;
     // The number lies in [2^(magnitude - 1), 2^(magnitude + 1)).
     const int64_t magnitude = bitLength(numerator) - bitLength(denominator) + binaryExponent;
-    if (magnitude - 1 >= 1024) {
-        return kInfinityBits;
+    if (magnitude - 1 >= format.limitExponent) {
+        return format.infinityBits;
     }
-    if (magnitude + 1 <= kLowestExponent - 1) {
+    if (magnitude + 1 <= format.lowestExponent - 1) {
         return 0;  // below half the smallest subnormal
     }
-    // The result is quotient * 2^exponent with a 53-bit quotient, or a shorter one where
-    // the exponent cannot go lower (a subnormal).
-    int64_t exponent = std::max(magnitude - kSignificandBits, kLowestExponent);
+    // The result is quotient * 2^exponent with a full quotient (53 bits for a double), or
+    // a shorter one where the exponent cannot go lower (a subnormal).
+    int64_t exponent = std::max(magnitude - significandBits, format.lowestExponent);
     const int64_t scale = exponent - binaryExponent;
     if (scale >= 0) {
         shiftLeft(denominator, scale);
@@ -147,16 +221,16 @@ uint64_t nearestDoubleBits(BigNumber& numerator, BigNumber& denominator, int64_t
         shiftLeft(numerator, -scale);
     }
     BigNumber step = denominator;
-    shiftLeft(step, kSignificandBits);
-    if (compare(numerator, step) >= 0) {  // a quotient of 54 bits: one bit less
+    shiftLeft(step, significandBits);
+    if (compare(numerator, step) >= 0) {  // a quotient one bit too long: one bit less
         shiftLeft(denominator, 1);
         ++exponent;
     }
     // Long division, one quotient bit at a time; the numerator keeps the remainder.
     uint64_t quotient = 0;
     step = denominator;
-    shiftLeft(step, kSignificandBits - 1);
-    for (int bit = kSignificandBits - 1; bit >= 0; --bit) {
+    shiftLeft(step, significandBits - 1);
+    for (int bit = significandBits - 1; bit >= 0; --bit) {
         if (compare(numerator, step) >= 0) {
             subtract(numerator, step);
             quotient |= uint64_t{1} << bit;
@@ -170,10 +244,12 @@ uint64_t nearestDoubleBits(BigNumber& numerator, BigNumber& denominator, int64_t
     if (half > 0 || (half == 0 && (quotient & 1) != 0)) {
         ++quotient;  // may carry into the exponent, which is what the bits below need
     }
-    // A 53-bit quotient brings its own leading 1 into the exponent field; a subnormal's
+    // A full quotient brings its own leading 1 into the exponent field; a subnormal's
     // shorter one leaves the exponent field 0.
-    const uint64_t bits = (static_cast<uint64_t>(exponent - kLowestExponent) << 52) + quotient;
-    return std::min(bits, kInfinityBits);
+    const uint64_t bits =
+        (static_cast<uint64_t>(exponent - format.lowestExponent) << (significandBits - 1)) +
+        quotient;
+    return std::min(bits, format.infinityBits);
 }
 
 bool isSpace(char c) {
@@ -291,18 +367,18 @@ std::size_t readExponent(std::string_view text, std::size_t at, char marker, int
     return cursor;
 }
 
-uint64_t decimalBits(DigitRun& run, int64_t exponent) {
+uint64_t decimalBits(DigitRun& run, int64_t exponent, const BinaryFormat& format) {
     if (run.significand.size == 0) {
         return 0;
     }
     // value = significand * 10^power, and 10^(digits - 1 + power) <= value < 10^(digits +
     // power). Beyond these bounds the result is clear; within them the numbers stay small.
     const int64_t power = saturatedSum(run.scale, exponent);
-    if (run.significantDigits - 1 + power >= 309) {
-        return kInfinityBits;  // at least 1e309
+    if (run.significantDigits - 1 + power >= format.decimalOverflow) {
+        return format.infinityBits;  // a double: at least 1e309
     }
-    if (run.significantDigits + power <= -324) {
-        return 0;  // below 1e-324, less than half the smallest subnormal
+    if (run.significantDigits + power <= format.decimalUnderflow) {
+        return 0;  // a double: below 1e-324, less than half the smallest subnormal
     }
     BigNumber denominator;
     denominator.limbs[0] = 1;
@@ -312,23 +388,24 @@ uint64_t decimalBits(DigitRun& run, int64_t exponent) {
     } else {
         multiplyByPowerOfTen(denominator, -power);
     }
-    return nearestDoubleBits(run.significand, denominator, 0);
+    return nearestBits(run.significand, denominator, 0, format);
 }
 
-uint64_t hexadecimalBits(DigitRun& run, int64_t exponent) {
+uint64_t hexadecimalBits(DigitRun& run, int64_t exponent, const BinaryFormat& format) {
     if (run.significand.size == 0) {
         return 0;
     }
     BigNumber one;
     one.limbs[0] = 1;
     one.size = 1;
-    return nearestDoubleBits(run.significand, one, saturatedSum(run.scale * 4, exponent));
+    return nearestBits(run.significand, one, saturatedSum(run.scale * 4, exponent), format);
 }
 
 // The payload text of "nan(...)" as strtoull reads it with base 0: "0x" and hexadecimal
 // digits, "0" and octal digits, or decimal digits, saturating. Nothing unless it is all of
-// the text.
-uint64_t nanPayload(std::string_view text) {
+// the text. The payload is the number's low bits, as many as the format has below its
+// quiet bit.
+uint64_t nanPayload(std::string_view text, const BinaryFormat& format) {
     int base = 10;
     std::size_t at = 0;
     if (text.size() > 2 && text[0] == '0' && lowerCase(text[1]) == 'x' &&
@@ -349,7 +426,7 @@ uint64_t nanPayload(std::string_view text) {
         value = value > limit ? UINT64_MAX
                               : value * static_cast<unsigned>(base) + static_cast<uint64_t>(digit);
     }
-    return value & kNanPayloadMask;
+    return value & format.nanPayloadMask;
 }
 
 bool isNanCharacter(char c) {
@@ -357,8 +434,9 @@ bool isNanCharacter(char c) {
 }
 
 // After "nan": an optional "(" letters, digits, underscores ")".
-std::size_t readNan(std::string_view text, std::size_t at, uint64_t& bits) {
-    bits = kQuietNanBits;
+std::size_t readNan(std::string_view text, std::size_t at, uint64_t& bits,
+                    const BinaryFormat& format) {
+    bits = format.quietNanBits;
     if (at >= text.size() || text[at] != '(') {
         return at;
     }
@@ -369,13 +447,13 @@ std::size_t readNan(std::string_view text, std::size_t at, uint64_t& bits) {
     if (close >= text.size() || text[close] != ')') {
         return at;
     }
-    bits |= nanPayload(text.substr(at + 1, close - at - 1));
+    bits |= nanPayload(text.substr(at + 1, close - at - 1), format);
     return close + 1;
 }
 
-}  // namespace
-
-std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
+// Reads the number at the start of text into the format's bits, sign included; the
+// number of characters taken, 0 when there is no number.
+std::size_t readPrefixBits(std::string_view text, const BinaryFormat& format, uint64_t& result) {
     std::size_t at = 0;
     while (at < text.size() && isSpace(text[at])) {
         ++at;
@@ -387,10 +465,10 @@ std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
     uint64_t bits = 0;
     std::size_t end = at;
     if (holdsWord(text, at, "inf")) {
-        bits = kInfinityBits;
+        bits = format.infinityBits;
         end = at + (holdsWord(text, at, "infinity") ? 8 : 3);
     } else if (holdsWord(text, at, "nan")) {
-        end = readNan(text, at + 3, bits);
+        end = readNan(text, at + 3, bits, format);
     } else {
         DigitRun hexadecimal;
         if (holdsWord(text, at, "0x")) {
@@ -399,7 +477,7 @@ std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
         int64_t exponent = 0;
         if (hexadecimal.hasDigits) {
             end = readExponent(text, hexadecimal.end, 'p', exponent);
-            bits = hexadecimalBits(hexadecimal, exponent);
+            bits = hexadecimalBits(hexadecimal, exponent, format);
         } else {
             // Also "0x" without hexadecimal digits after it: the number is its "0".
             DigitRun decimal = readDigits(text, at, 10, kKeptDecimalDigits);
@@ -407,11 +485,31 @@ std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
                 return 0;
             }
             end = readExponent(text, decimal.end, 'e', exponent);
-            bits = decimalBits(decimal, exponent);
+            bits = decimalBits(decimal, exponent, format);
         }
     }
-    value = std::bit_cast<double>(negative ? bits | kSignBit : bits);
+    result = negative ? bits | uint64_t{1} << format.signShift : bits;
     return end;
+}
+
+}  // namespace
+
+std::size_t readRealPrefix(std::string_view text, double& value) noexcept {
+    uint64_t bits = 0;
+    const std::size_t length = readPrefixBits(text, kDouble, bits);
+    if (length > 0) {
+        value = bitCopy<double>(bits);
+    }
+    return length;
+}
+
+std::size_t readFloatPrefix(std::string_view text, float& value) noexcept {
+    uint64_t bits = 0;
+    const std::size_t length = readPrefixBits(text, kFloat, bits);
+    if (length > 0) {
+        value = bitCopy<float>(static_cast<uint32_t>(bits));
+    }
+    return length;
 }
 
 bool textToReal(std::string_view text, double& value) noexcept {
@@ -422,6 +520,85 @@ bool textToReal(std::string_view text, double& value) noexcept {
     }
     value = read;
     return true;
+}
+
+void appendFixedReal(std::string& out, double value, int decimals) {
+    const uint64_t bits = bitCopy<uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int64_t exponentField = static_cast<int64_t>(bits >> 52) & 0x7FF;
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    if (exponentField == 0x7FF) {
+        out += negative ? "-" : "";
+        out += fraction != 0 ? "nan" : "inf";
+        return;
+    }
+    // |value| = significand * 2^exponent; times 10^decimals, rounded to a whole number.
+    const uint64_t significand = exponentField == 0 ? fraction : fraction | uint64_t{1} << 52;
+    const int64_t exponent = (exponentField == 0 ? 1 : exponentField) - 1075;
+    constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+    const uint32_t power = kPowers[decimals];
+    char digits[kFixedTextDigits];
+    char* first = digits + sizeof digits;
+    int written = 0;
+    if (exponent < 0 && exponent > -64 && significand <= UINT64_MAX / power) {
+        // The values the tools write: the scaled number fits 64 bits, and the rounding is
+        // a look at the bits shifted out.
+        const uint64_t product = significand * power;
+        const int shift = static_cast<int>(-exponent);
+        uint64_t rounded = product >> shift;
+        const uint64_t rest = product & ((uint64_t{1} << shift) - 1);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (rounded & 1) != 0)) {
+            ++rounded;
+        }
+        do {
+            *--first = static_cast<char>('0' + rounded % 10);
+            rounded /= 10;
+            ++written;
+        } while (rounded != 0 || written <= decimals);
+    } else {
+        BigNumber scaled;
+        scaled.limbs[0] = static_cast<uint32_t>(significand);
+        scaled.limbs[1] = static_cast<uint32_t>(significand >> 32);
+        scaled.size = 2;
+        dropHighZeros(scaled);
+        multiplyAdd(scaled, power, 0);
+        if (exponent >= 0) {
+            shiftLeft(scaled, exponent);
+        } else {
+            const bool half = bitAt(scaled, -exponent - 1);
+            const bool aboveHalf = anyBitBelow(scaled, -exponent - 1);
+            shiftRight(scaled, -exponent);
+            if (half && (aboveHalf || bitAt(scaled, 0))) {
+                multiplyAdd(scaled, 1, 1);
+            }
+        }
+        // The digits from the lowest, nine at a time; at least one before the point.
+        while (scaled.size > 0 || written <= decimals) {
+            uint32_t chunk = divide(scaled, 1000000000u);
+            for (int i = 0; i < 9 && (scaled.size > 0 || chunk != 0 || written <= decimals); ++i) {
+                *--first = static_cast<char>('0' + chunk % 10);
+                chunk /= 10;
+                ++written;
+            }
+        }
+    }
+    const std::size_t whole = static_cast<std::size_t>(written - decimals);
+    if (negative) {
+        out += '-';
+    }
+    out.append(first, whole);
+    if (decimals > 0) {
+        out += '.';
+        out.append(first + whole, static_cast<std::size_t>(decimals));
+    }
+}
+
+std::string fixedRealText(double value, int decimals) {
+    std::string text;
+    appendFixedReal(text, value, decimals);
+    return text;
 }
 
 }  // namespace velkor

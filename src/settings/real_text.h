@@ -1,5 +1,6 @@
-// Real value texts, read by the project's own conversion so that a settings file gives
-// the same numbers on every build, whatever the platform's C runtime would make of it.
+// Real value texts, read by the project's own conversion so that a settings file (and a
+// call script) gives the same numbers on every build, whatever the platform's C runtime
+// would make of it.
 //
 // The texts taken are exactly those that the standard strtod takes in the "C" locale:
 // leading white space (blank, tab, line feed, vertical tab, form feed, carriage return),
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace velkor {
@@ -37,5 +39,17 @@ std::size_t readRealPrefix(std::string_view text, double& value) noexcept;
 // value left alone, for an empty text, a text without a number or one with anything
 // after the number (trailing blanks included).
 bool textToReal(std::string_view text, double& value) noexcept;
+
+// The same texts read straight to the nearest float, as strtof reads them (rounded once,
+// never through a double). A NaN's payload is the low 22 bits of its number.
+std::size_t readFloatPrefix(std::string_view text, float& value) noexcept;
+
+// Writes a double in fixed notation with decimals digits after the point (0 to 9): the
+// exact value rounded to the nearest, ties to the even digit, with a minus sign whenever
+// the sign bit is set ("-0.000"); "inf", "-inf", "nan", "-nan" for the values without
+// digits. The text is that of std::to_chars(first, last, value, std::chars_format::fixed,
+// decimals) and of printf's "%.*f" in the "C" locale.
+void appendFixedReal(std::string& out, double value, int decimals);
+std::string fixedRealText(double value, int decimals);
 
 }  // namespace velkor

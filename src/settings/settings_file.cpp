@@ -1,7 +1,6 @@
 #include "settings/settings_file.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "platform/profile.h"
 #include "settings/real_text.h"
@@ -37,15 +36,7 @@ std::string formatInteger(int32_t value) {
 }
 
 std::string formatFixedReal(double value) {
-    if (std::isnan(value)) {
-        return std::signbit(value) ? "-nan" : "nan";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
-    }
-    char text[400];  // the largest double in fixed notation with six decimals fits
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    return std::string(text, result.ptr);
+    return fixedRealText(value, 6);
 }
 
 void transferIntKey(int32_t direction, const std::string& path, const char* section,

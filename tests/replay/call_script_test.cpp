@@ -1,10 +1,14 @@
-// The call-script reader: the settings file lines it takes as they stand, and the calls it
-// reads back from what the recorder writes.
+// The call-script reader: the settings file lines it takes as they stand, the calls it
+// reads back from what the recorder writes, and real numbers read and written as the
+// standard library's std::from_chars and std::to_chars read and write floats.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,145 @@ TEST(CallScriptReader, NaNSpeedReadsAsNaN) {
     const ParseResult parsed = parseCallScript("Elapse nan 100\n");
     ASSERT_EQ(parsed.error, "");
     EXPECT_TRUE(std::isnan(parsed.script.calls.at(0).real));
+}
+
+// The shortest text, in plain or scientific notation, is that of std::to_chars for every
+// float but NaN (always "nan" in a script).
+TEST(CallScriptReals, ShortestTextIsWhatToCharsWrites) {
+    std::vector<float> values;
+    std::mt19937 random(4242);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+        values.push_back(static_cast<float>(random() % 20000000) / 64.0f);
+    }
+    for (int exponent = -149; exponent <= 127; ++exponent) {
+        values.push_back(std::ldexp(1.0f, exponent));
+    }
+    for (float value : {0.0f, -0.0f, 1e5f, 1e6f, 123456.0f, 4762771968.0f, 1e-5f, 0.0001f,
+                        std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()}) {
+        values.push_back(value);
+    }
+    for (float value : values) {
+        if (std::isnan(value)) {
+            EXPECT_EQ(formatShortestReal(value), "nan");
+            continue;
+        }
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, value);
+        ASSERT_EQ(formatShortestReal(value), std::string(text, end.ptr))
+            << std::bit_cast<uint32_t>(value);
+    }
+}
+
+// What std::from_chars makes of a text as a float (general format, after one '+' that the
+// scripts allow), or nothing when it refuses the text or leaves part of it.
+std::optional<float> fromCharsReading(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    float value = 0.0f;
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+::testing::AssertionResult speedReadsAsFromChars(const std::string& text) {
+    const std::optional<float> expected = fromCharsReading(text);
+    const ParseResult parsed = parseCallScript("Elapse " + text + " 100\n");
+    const bool read = parsed.error.empty();
+    if (read != expected.has_value()) {
+        return ::testing::AssertionFailure()
+               << "'" << text << "': " << (read ? "read" : parsed.error) << "; from_chars "
+               << (expected ? "reads it" : "refuses it");
+    }
+    if (read && std::bit_cast<uint32_t>(parsed.script.calls.at(0).real) !=
+                    std::bit_cast<uint32_t>(*expected)) {
+        return ::testing::AssertionFailure()
+               << "'" << text << "': bits " << std::hex
+               << std::bit_cast<uint32_t>(parsed.script.calls.at(0).real) << ", from_chars "
+               << std::bit_cast<uint32_t>(*expected);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(CallScriptReals, SpeedsReadAsFromCharsReadsThem) {
+    for (const char* text : {"0",
+                             "-0",
+                             "+0",
+                             "+5",
+                             "++5",
+                             "+-5",
+                             "-+5",
+                             "--5",
+                             "5.",
+                             ".5",
+                             ".",
+                             "-.",
+                             "1e",
+                             "1e+",
+                             "1e-3",
+                             "1E3",
+                             "0x10",
+                             "0X1p3",
+                             "-0x1",
+                             "inf",
+                             "-inf",
+                             "+INF",
+                             "Infinity",
+                             "infin",
+                             "nan",
+                             "-nan",
+                             "NaN(123)",
+                             "nan(0x1f)",
+                             "nan(",
+                             "nan()",
+                             "1e38",
+                             "3.4028235e38",
+                             "3.40282356e38",
+                             "3.4028236e38",
+                             "1e39",
+                             "-1e39",
+                             "1e-38",
+                             "1.4e-45",
+                             "7.1e-46",
+                             "7e-46",
+                             "1e-46",
+                             "1e-50",
+                             "0e-999",
+                             "0.000e999999",
+                             "00000000000000000001e-46",
+                             "1e-4294967296",
+                             "1e4294967296",
+                             "\v5",
+                             "\f5",
+                             "5\r\r",
+                             "\x01"}) {
+        EXPECT_TRUE(speedReadsAsFromChars(text));
+    }
+    std::mt19937 random(99);
+    char text[80];
+    for (int i = 0; i < 20000; ++i) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
+        const int precision = static_cast<int>(random() % 12);
+        std::snprintf(text, sizeof text, i % 2 == 0 ? "%.*e" : "%.*f", precision,
+                      static_cast<double>(value));
+        ASSERT_TRUE(speedReadsAsFromChars(text));
+    }
+    const std::string alphabet = "0123456789.eE+-xXinfaINFA()";
+    for (int i = 0; i < 100000; ++i) {
+        std::string shortText;
+        for (std::size_t length = 1 + random() % 10; length > 0; --length) {
+            shortText += alphabet[random() % alphabet.size()];
+        }
+        ASSERT_TRUE(speedReadsAsFromChars(shortText));
+    }
 }
 
 }  // namespace

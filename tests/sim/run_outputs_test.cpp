@@ -138,8 +138,16 @@ TEST_F(RunOutputs, ChartStaysWellFormedForTitlesThatAreNotUtf8) {
     }
 }
 
+std::vector<std::string> warningTexts(const std::vector<RunWarning>& warnings) {
+    std::vector<std::string> texts;
+    for (const RunWarning& warning : warnings) {
+        texts.push_back(warning.text);
+    }
+    return texts;
+}
+
 TEST_F(RunOutputs, TheDemoRunsWithoutWarnings) {
-    EXPECT_EQ(runWarnings(scenario_, record_), std::vector<std::string>{});
+    EXPECT_EQ(runWarnings(scenario_, record_).size(), 0u);
 }
 
 // A short train and a run of a few minutes, with the route and driver each case gives.
@@ -164,7 +172,8 @@ TEST_P(RunWarnings, SayWhatTheRunDidNotShow) {
     const ReadResult read = readScenarioText(text, "w.toml");
     ASSERT_TRUE(read.scenario) << read.error;
     const RunRecord record = runScenario(*read.scenario);
-    EXPECT_EQ(runWarnings(*read.scenario, record), GetParam().warnings) << formatAccount(record);
+    EXPECT_EQ(warningTexts(runWarnings(*read.scenario, record)), GetParam().warnings)
+        << formatAccount(record);
 }
 
 constexpr const char* kNeverMoved =

@@ -1,7 +1,13 @@
 #include "common/call_script.h"
 
+#include <dragonbox/dragonbox.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "settings/real_text.h"
 
 namespace velkor::script {
 
@@ -61,17 +67,47 @@ bool parseInt(std::string_view token, int32_t& value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A real as std::from_chars reads a float in its general format, with a '+' allowed before
+// the number: an optional '-', then decimal digits with an optional point and exponent,
+// "inf", "infinity" or "nan" with an optional "(...)". No hexadecimal, no white space, and
+// nothing beyond the float's range: a number that would round to infinity or, from digits
+// that are not all zero, to zero, is refused. Read by the project's own conversion, so
+// every build takes the same texts to the same floats.
 bool parseReal(std::string_view token, float& value) {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-        if (begin != end && *begin == '-') {
+    if (!token.empty() && token.front() == '+') {
+        token.remove_prefix(1);
+        if (!token.empty() && token.front() == '-') {
             return false;
         }
     }
-    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr == end;
+    const std::string_view body = token.substr(!token.empty() && token.front() == '-' ? 1 : 0);
+    if (body.empty() || !(isDigit(body[0]) || body[0] == '.' || body[0] == 'i' || body[0] == 'I' ||
+                          body[0] == 'n' || body[0] == 'N')) {
+        return false;  // a second sign, white space, or no number
+    }
+    if (body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+        return false;
+    }
+    float read = 0.0f;
+    if (readFloatPrefix(token, read) != token.size()) {
+        return false;
+    }
+    if (std::isinf(read) && body[0] != 'i' && body[0] != 'I') {
+        return false;  // a number beyond the largest float
+    }
+    if (read == 0.0f) {
+        const std::size_t mantissaEnd = body.find_first_of("eE");
+        const std::string_view mantissa = body.substr(0, mantissaEnd);
+        if (mantissa.find_first_of("123456789") != std::string_view::npos) {
+            return false;  // a number below half the smallest float
+        }
+    }
+    value = std::isnan(read) ? std::copysign(std::numeric_limits<float>::quiet_NaN(), read) : read;
+    return true;
 }
 
 // A script word in single quotes, for the messages. Built by appending: GCC 12 at -O3 warns
@@ -226,9 +262,54 @@ std::string formatShortestReal(float value) {
     if (std::isnan(value)) {
         return "nan";
     }
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    std::string text = std::signbit(value) ? "-" : "";
+    if (value == 0.0f) {
+        return text + "0";
+    }
+    // The fewest decimal digits that read back to the value: value = digits * 10^exponent.
+    const auto shortest = jkj::dragonbox::to_decimal(value);
+    const std::string digits = std::to_string(shortest.significand);
+    const int count = static_cast<int>(digits.size());
+    const int exponent = shortest.exponent;
+    // Plain notation or scientific, whichever is shorter; plain on a tie.
+    const int scientificExponent = exponent + count - 1;
+    const int scientificLength =
+        count + (count > 1 ? 1 : 0) + 2 + (std::abs(scientificExponent) >= 100 ? 3 : 2);
+    const int plainLength = exponent >= 0        ? count + exponent
+                            : -exponent >= count ? 2 - exponent
+                                                 : count + 1;
+    if (plainLength <= scientificLength) {
+        if (exponent >= 0) {
+            // A whole number: its exact digits, which the shortest ones only round.
+            return text + std::to_string(static_cast<uint64_t>(std::fabs(value)));
+        }
+        // Appended piece by piece, not as `"." + text`: GCC 12 at -O3 warns falsely of
+        // overlapping copies in a literal plus a string.
+        if (-exponent >= count) {
+            text += "0.";
+            text.append(static_cast<std::size_t>(-exponent - count), '0');
+            return text += digits;
+        }
+        const auto point = static_cast<std::size_t>(count + exponent);
+        text.append(digits, 0, point);
+        text += '.';
+        return text.append(digits, point);
+    }
+    text += digits[0];
+    if (count > 1) {
+        text += '.';
+        text.append(digits, 1);
+    }
+    text += scientificExponent < 0 ? "e-" : "e+";
+    const int magnitude = std::abs(scientificExponent);
+    if (magnitude < 10) {
+        text += '0';
+    }
+    text += std::to_string(magnitude);
+    return text;
 }
 
 std::string formatCall(const Call& call) {

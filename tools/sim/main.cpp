@@ -171,8 +171,8 @@ int runCommand(const RunArguments& a) {
                                     ? formatSummary(run.summary)
                                     : formatAccount(run, AccountOptions{a.handles, a.everyEvent});
     writeStandardOutput(account);
-    for (const std::string& warning : runWarnings(scenario, run)) {
-        std::cerr << "velkor-sim: warning: " << warning << "\n";
+    for (const RunWarning& warning : runWarnings(scenario, run)) {
+        std::cerr << "velkor-sim: warning: " << warning.text << "\n";
     }
 
     if (traceWriter) {

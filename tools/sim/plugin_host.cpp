@@ -1,10 +1,10 @@
 #include "sim/plugin_host.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "plugin/load_state.h"
+#include "settings/real_text.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 
@@ -24,7 +24,9 @@ const SettingKey* keyRow(const char* key) {
 }  // namespace
 
 double realAsStored(double value) {
-    return std::strtod(formatFixedReal(value).c_str(), nullptr);
+    double stored = 0.0;
+    textToReal(formatFixedReal(value), stored);
+    return stored;
 }
 
 std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values) {

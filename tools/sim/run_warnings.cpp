@@ -64,14 +64,16 @@ std::string untilText(const RunSpec& run) {
 
 }  // namespace
 
-std::vector<std::string> runWarnings(const Scenario& scenario, const RunRecord& record) {
-    std::vector<std::string> warnings;
+std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& record) {
+    std::vector<RunWarning> warnings;
     const bool protectionOn =
         std::any_of(record.samples.begin(), record.samples.end(),
                     [](const FrameSample& s) { return s.has(kProtectionActive); });
     if (!protectionOn) {
-        warnings.push_back("the pattern protection never came on: " +
-                           whyProtectionStayedOff(scenario));
+        const bool switchedOff = integerSetting(scenario, "PEnabled") == 0;
+        warnings.push_back(
+            {"the pattern protection never came on: " + whyProtectionStayedOff(scenario),
+             switchedOff ? "settings.PEnabled" : "route.beacon"});
     }
     // Less than a metre from the start: a frame of creeping before the brake applies is no
     // run.
@@ -84,18 +86,21 @@ std::vector<std::string> runWarnings(const Scenario& scenario, const RunRecord& 
             record.samples.begin(), record.samples.end(),
             [](const FrameSample& s) { return s.has(kEmergencyBrake) || s.has(kServiceBrake); });
         std::string why;
+        std::string key = "driver";
         if (scenario.driver.speeds.empty()) {
             why = ": the scenario gives the speed keeper no [[driver.speed]] entries";
         } else if (braked) {
             why =
                 ": the protection's brake held it (in a section of aspect 0, a stop aspect, "
                 "or before the first signal, where the host reports no aspect)";
+            key = "route.signal";
         }
-        warnings.push_back("the train never moved" + why);
+        warnings.push_back({"the train never moved" + why, key});
     }
     if (record.summary.end == RunEnd::LongestRun) {
-        warnings.push_back("the run stopped at the 12-hour limit of a run before it reached " +
-                           untilText(scenario.run));
+        warnings.push_back({"the run stopped at the 12-hour limit of a run before it reached " +
+                                untilText(scenario.run),
+                            scenario.run.untilPosition ? "run.until_position" : "run.until_time"});
     }
     return warnings;
 }

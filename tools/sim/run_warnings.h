@@ -12,7 +12,13 @@
 
 namespace velkor::sim {
 
-// One line each, with what the scenario lacks where that can be told.
-std::vector<std::string> runWarnings(const Scenario& scenario, const RunRecord& record);
+struct RunWarning {
+    std::string text;  // one line, with what the scenario lacks where that can be told
+    // The scenario's key it is about, dotted ("settings.PEnabled", "route.beacon", "run"),
+    // so that an editor can mark the warning at its line.
+    std::string key;
+};
+
+std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& record);
 
 }  // namespace velkor::sim

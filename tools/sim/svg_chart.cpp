@@ -133,6 +133,10 @@ public:
     }
 
     std::string draw(const std::string& title);
+    // Once drawn, for the picture's height.
+    ChartScale scale() const {
+        return {kWidth, height_, kPlotLeft, kPlotRight, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
+    }
 
 private:
     static double finiteOr(float value) { return std::isfinite(value) ? value : 0.0; }
@@ -172,6 +176,7 @@ private:
     const RunRecord& record_;
     ChartAxis axis_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
+    double height_ = 0;
     std::string svg_;
 };
 
@@ -350,6 +355,7 @@ std::string Chart::draw(const std::string& title) {
     const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
     const BeaconLayout beacons = layOutBeacons();
     const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
+    height_ = height;
     svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
             number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
@@ -401,8 +407,13 @@ std::string Chart::draw(const std::string& title) {
 }  // namespace
 
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window) {
-    return Chart(record, axis, window).draw(title);
+                      const ChartWindow& window, ChartScale* scale) {
+    Chart chart(record, axis, window);
+    std::string svg = chart.draw(title);
+    if (scale != nullptr) {
+        *scale = chart.scale();
+    }
+    return svg;
 }
 
 std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {

@@ -20,8 +20,18 @@ struct ChartWindow {
     std::optional<double> to;
 };
 
+// Where a chart puts things, in the picture's own units: x (a position in m, or a time in
+// ms of the day) from xMin at plotLeft to xMax at plotRight, speed from 0 at plotBottom to
+// yMax at plotTop. For a page that points into the picture.
+struct ChartScale {
+    double width = 0, height = 0;
+    double plotLeft = 0, plotRight = 0, plotTop = 0, plotBottom = 0;
+    double xMin = 0, xMax = 0, yMax = 0;
+};
+
+// The chart; its scale too, when scale is given.
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {});
+                      const ChartWindow& window = {}, ChartScale* scale = nullptr);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows
 // some of it. A window narrower than 10 m or 10 s is drawn 10 wide.

@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+
+#include "settings/real_text.h"
 
 namespace velkor::sim::svg {
 
+// Written exactly (as printf's "%.1f" and "%.0f" write them) by the project's own code,
+// the same on every build.
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return fixedRealText(value, 1);
 }
 
 std::string wholeNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+    return fixedRealText(value, 0);
 }
 
 namespace {
@@ -125,10 +124,14 @@ void ColumnThinner::flush() {
     if (column_ < 0) {
         return;
     }
-    const std::string x = number(static_cast<double>(column_) / 2.0);
-    // The slowest speed first: it is drawn lowest, at the largest y.
-    points_ += x + "," + number(high_) + " " + x + "," + number(low_) + " " + x + "," +
-               number(last_) + " ";
+    // The slowest speed first: it is drawn lowest, at the largest y. Three points per
+    // column, appended in place: the chart's longest part.
+    for (const double y : {high_, low_, last_}) {
+        appendFixedReal(points_, static_cast<double>(column_) / 2.0, 1);
+        points_ += ',';
+        appendFixedReal(points_, y, 1);
+        points_ += ' ';
+    }
 }
 
 std::string ColumnThinner::take() {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "settings/real_text.h"
+
 namespace velkor::sim {
 
 namespace {
@@ -17,12 +19,9 @@ void appendInteger(std::string& out, long value) {
 
 // Fixed with three decimals; an empty cell where there is no value.
 void appendReal(std::string& out, double value) {
-    if (std::isnan(value)) {
-        return;
+    if (!std::isnan(value)) {
+        appendFixedReal(out, value, 3);
     }
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    out.append(text, result.ptr);
 }
 
 void appendTwoDigits(std::string& out, int value) {

@@ -88,15 +88,15 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     Recordings recordings;
     std::vector<DetailedRun> worst;
     const bool record = options.recordDir.has_value();
-    std::vector<script::CallScript> scripts(report.worstRuns.size());
+    std::vector<script::CallScript> scripts;
     if (record || options.chartPath) {
-        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
-            const std::size_t run = report.worstRuns[w];
-            worst.push_back(runGridPointInDetail(plan, run, record ? &scripts[w] : nullptr));
-            if (worst.back().result.outputDigest != sweep.results[run].outputDigest) {
-                return refuse(err, "the check could not be made: " + describeRun(plan.grid, run) +
-                                       " gave other outputs when run again");
-            }
+        WorstRunsAgain again =
+            runWorstAgain(plan, report, sweep.results, record ? &scripts : nullptr);
+        if (!again.failure.empty()) {
+            return refuse(err, "the check could not be made: " + again.failure);
+        }
+        worst = std::move(again.runs);
+        for (const std::size_t run : report.worstRuns) {
             if (record) {
                 recordings[run] =
                     (fs::path(*options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))

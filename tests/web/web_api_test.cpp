@@ -1,0 +1,200 @@
+// The web page's interface to velkor-sim's code, natively: refusals come with the line and
+// column of the problem, the places of the signals and beacons point at their position
+// values in the text, and a chart of a stretch is scaled to that stretch.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "web/scenario_places.h"
+#include "web/web_api.h"
+
+namespace velkor::web {
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string example(const std::string& name) {
+    return fileText(std::string(VELKOR_EXAMPLES_DIR) + "/" + name);
+}
+
+std::string part(int32_t which) {
+    return {velkor_part(which), velkor_part_size(which)};
+}
+
+int32_t run(const std::string& text, int32_t flags = kVelkorChart) {
+    return velkor_run(text.data(), text.size(), "route.toml", flags);
+}
+
+// The text of lines line..endLine from column to endColumn (columns counted in characters
+// of ASCII lines).
+std::string textAt(const std::string& text, const TrackItemPlace& place) {
+    std::vector<std::string> lines{""};
+    for (char c : text) {
+        c == '\n' ? lines.push_back("") : lines.back().push_back(c);
+    }
+    EXPECT_EQ(place.line, place.endLine);
+    const std::string& line = lines.at(static_cast<std::size_t>(place.line - 1));
+    return line.substr(static_cast<std::size_t>(place.column - 1),
+                       static_cast<std::size_t>(place.endColumn - place.column));
+}
+
+TEST(WebApi, ARefusedScenarioGivesItsProblemWithLineAndColumn) {
+    std::string text = example("careless-approach.toml");
+    text.replace(text.find("until_time = 10:02:30"), 21, "until_time = 10:02:30\nframe_step = 0");
+    EXPECT_EQ(run(text), 2);
+    const std::string result = part(kVelkorResult);
+    EXPECT_NE(result.find("\"status\":2"), std::string::npos) << result;
+    EXPECT_NE(result.find("\"severity\":\"error\",\"line\":19,\"column\":14,\"message\":"
+                          "\"route.toml:19:14: run.frame_step: 0 is no frame step"),
+              std::string::npos)
+        << result;
+    EXPECT_EQ(part(kVelkorChartSvg), "");
+    EXPECT_EQ(velkor_redraw(0, 0, 0), 2);
+
+    // A problem without a place (not TOML at all gives one; a missing table may not).
+    EXPECT_EQ(run("title = \"quote\n"), 2);
+    EXPECT_NE(part(kVelkorResult).find("\"line\":1,"), std::string::npos) << part(kVelkorResult);
+}
+
+TEST(WebApi, PlacesPointAtThePositionValues) {
+    const std::string text =
+        "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 5\n"
+        "[[route.signal]]\nname = \"B\"   # comment\nposition =   1200.5  # far\naspect = 0\n"
+        "[[route.beacon]]\nposition = -30\noptional = 5110\n"
+        "[[route.beacon]]\noptional = 1\n"  // no position: no place
+        "= no key\n";                       // not TOML beyond this: no places at all
+    EXPECT_TRUE(trackItemPlaces(text).empty());
+    const std::string good = text.substr(0, text.find("= no key"));
+    const std::vector<TrackItemPlace> places = trackItemPlaces(good);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].name, "A");
+    EXPECT_EQ(textAt(good, places[0]), "0");
+    EXPECT_EQ(places[1].name, "B");
+    EXPECT_EQ(places[1].position, 1200.5);
+    EXPECT_EQ(textAt(good, places[1]), "1200.5");
+    EXPECT_EQ(places[2].kind, TrackItemPlace::Kind::Beacon);
+    EXPECT_EQ(places[2].index, 0);
+    EXPECT_EQ(textAt(good, places[2]), "-30");
+}
+
+// A run's warnings come with the line of the key each is about: the key itself, the first
+// table of an array of tables, or the nearest table the text has.
+TEST(WebApi, WarningsStandAtTheLinesOfTheirKeys) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const char* const train =
+        "[train]\npower_acceleration = [1.0]\nfull_acceleration_up_to = 40\n"
+        "brake_deceleration = [1.0]\nemergency_deceleration = 4.0\nstart_position = 100\n";
+    const Case cases[] = {
+        {"switched off", "[run]\nuntil_time = 60\n[settings]\nPEnabled = 0\n", 10,
+         "PEnabled is 0 in [settings]"},
+        {"no aspect entry",
+         "[run]\nuntil_time = 60\n[[route.beacon]]\nposition = 150\noptional = 1\n", 9,
+         "no beacon of the route is an aspect entry"},
+        {"no beacons at all", "[run]\nuntil_time = 60\n", 0, "no beacon of the route"},
+        {"no speeds", "[run]\nuntil_time = 60\n[driver]\n", 9, "no [[driver.speed]] entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(train + std::string(c.text)), 0) << part(kVelkorResult);
+        const std::string result = part(kVelkorResult);
+        const std::string marked =
+            "\"severity\":\"warning\",\"line\":" + std::to_string(c.line) + ",";
+        const std::size_t at = result.find(c.message);
+        ASSERT_NE(at, std::string::npos) << result;
+        const std::size_t start = result.rfind('{', at);
+        EXPECT_EQ(result.compare(start + 1, marked.size(), marked), 0) << result;
+    }
+    ASSERT_EQ(run(example("demo.toml")), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"diagnostics\":[],"), std::string::npos);
+}
+
+TEST(WebApi, AChartOfAStretchIsScaledToIt) {
+    ASSERT_EQ(run(example("demo.toml")), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)
+        << part(kVelkorResult);
+    EXPECT_EQ(velkor_part_size(kVelkorSamples) % (4 * sizeof(double)), 0u);
+    ASSERT_EQ(velkor_redraw(0, 1000, 2500), 0);
+    const std::string result = part(kVelkorResult);
+    const auto xMin = std::stod(result.substr(result.find("\"xMin\":") + 7));
+    const auto xMax = std::stod(result.substr(result.find("\"xMax\":") + 7));
+    EXPECT_GE(xMin, 1000);
+    EXPECT_LT(xMin, 1010);
+    EXPECT_LE(xMax, 2500);
+    EXPECT_GT(xMax, 2490);
+    EXPECT_NE(part(kVelkorChartSvg).find(">1600</text>"), std::string::npos);
+}
+
+// The check with its runs spread as a page spreads them, in chunks given out of order,
+// gathered in run order: the report is velkor-sim check's, as the manual's worked example
+// holds it, and its findings stand at their lines.
+TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
+    const std::string name = "docs/examples/route-check.toml";
+    const std::string text = fileText(std::string(VELKOR_SOURCE_DIR) + "/" + name);
+    ASSERT_EQ(velkor_check_plan(text.data(), text.size(), name.c_str()), 0);
+    EXPECT_NE(part(kVelkorResult).find("\"runs\":81,\"grid\":\"81 runs: 9 drivers"),
+              std::string::npos)
+        << part(kVelkorResult);
+    // A run of the page in between leaves the plan as it was.
+    ASSERT_EQ(run(example("careless-approach.toml")), 0);
+
+    std::vector<std::string> chunks;
+    for (uint32_t first : {60u, 0u, 7u, 30u}) {
+        const uint32_t count = first == 60 ? 21 : first == 0 ? 7 : first == 7 ? 23 : 30;
+        ASSERT_EQ(velkor_check_runs(first, count), 0);
+        chunks.push_back(part(kVelkorCheckResults));
+    }
+    const std::string joined = chunks[1] + chunks[2] + chunks[3] + chunks[0];
+    ASSERT_EQ(velkor_check_report(joined.data(), joined.size()), 0) << part(kVelkorResult);
+    EXPECT_EQ(part(kVelkorReportMarkdown),
+              fileText(std::string(VELKOR_SOURCE_DIR) + "/docs/examples/route-check-report.md"));
+    EXPECT_EQ(part(kVelkorReportText).rfind("velkor-sim check: " + name, 0), 0u);
+    EXPECT_EQ(part(kVelkorReportJson).front(), '{');
+    EXPECT_NE(part(kVelkorEnvelopeSvg).find("<svg"), std::string::npos);
+    const std::string result = part(kVelkorResult);
+    for (const char* finding :
+         {"{\"severity\":\"error\",\"line\":38,\"column\":1,\"message\":\"check: "
+          "signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81 runs",
+          "{\"severity\":\"error\",\"line\":54,\"column\":1,\"message\":\"check: "
+          "restriction-too-close:",
+          "{\"severity\":\"warning\",\"line\":48,\"column\":1,",
+          "{\"severity\":\"note\",\"line\":33,\"column\":1,"}) {
+        EXPECT_NE(result.find(finding), std::string::npos) << finding << "\n" << result;
+    }
+    EXPECT_NE(result.find("\"errors\":2,\"warnings\":2,\"notes\":5,\"exitCode\":1"),
+              std::string::npos)
+        << result;
+
+    // Results that are not every run of the plan once, in order, make no report.
+    const std::string missing = chunks[1] + chunks[3] + chunks[0];
+    const std::string twice = joined + chunks[0];
+    const std::string unordered = chunks[2] + chunks[1] + chunks[3] + chunks[0];
+    const std::string cut = joined.substr(0, joined.size() - 1);
+    for (const std::string* bad : {&missing, &twice, &unordered, &cut}) {
+        EXPECT_EQ(velkor_check_report(bad->data(), bad->size()), 2);
+        EXPECT_EQ(part(kVelkorReportMarkdown), "");
+    }
+    EXPECT_EQ(velkor_check_runs(80, 2), 2);
+    EXPECT_EQ(velkor_check_runs(81, 0), 0);
+
+    // A refused scenario leaves no plan: its problem, and no runs.
+    const std::string bad = "[run]\nframe_step = 0\n";
+    ASSERT_EQ(velkor_check_plan(bad.data(), bad.size(), "bad.toml"), 2);
+    EXPECT_NE(part(kVelkorResult).find("\"message\":\"bad.toml: train: missing"), std::string::npos)
+        << part(kVelkorResult);
+    EXPECT_EQ(velkor_check_runs(0, 1), 2);
+}
+
+}  // namespace
+}  // namespace velkor::web

@@ -1,0 +1,254 @@
+#include "web/web_api.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/call_script.h"
+#include "sim/account.h"
+#include "sim/plugin_host.h"
+#include "sim/run_warnings.h"
+#include "sim/scenario_reader.h"
+#include "sim/simulation.h"
+#include "sim/svg_chart.h"
+#include "sim/trace_csv.h"
+#include "web/json_text.h"
+#include "web/scenario_places.h"
+#include "web/web_parts.h"
+
+namespace velkor::web {
+
+namespace {
+
+using namespace velkor::sim;
+
+// What the module holds between calls: the last run, and the samples made from it.
+struct Session {
+    std::string sourceName;
+    std::string text;
+    std::optional<Scenario> scenario;
+    RunRecord record;
+    std::vector<double> samples;
+};
+
+Session& session() {
+    static Session current;
+    return current;
+}
+
+std::string parts[kVelkorPartCount];
+
+// The place a message of the scenario reader, "NAME:LINE:COLUMN: what", names; line 0 for
+// a message without one.
+KeyPlace placeInMessage(const std::string& message, const std::string& sourceName) {
+    const std::string prefix = sourceName + ":";
+    if (message.rfind(prefix, 0) != 0) {
+        return {};
+    }
+    const char* at = message.c_str() + prefix.size();
+    char* end = nullptr;
+    const long line = std::strtol(at, &end, 10);
+    if (end == at || *end != ':') {
+        return {};
+    }
+    const char* columnAt = end + 1;
+    const long column = std::strtol(columnAt, &end, 10);
+    if (end == columnAt || *end != ':') {
+        return {};
+    }
+    return {static_cast<int>(line), static_cast<int>(column)};
+}
+
+// What velkor-sim warns of after the run, each at the line of the key it is about.
+void appendWarnings(std::string& json, const Session& s) {
+    bool first = true;
+    for (const RunWarning& warning : runWarnings(*s.scenario, s.record)) {
+        json += first ? "" : ",";
+        first = false;
+        appendDiagnostic(json, "warning", keyPlace(s.text, warning.key), warning.text);
+    }
+}
+
+void appendScale(std::string& json, const ChartScale& scale, ChartAxis axis) {
+    json += "{\"axis\":";
+    appendJsonString(json, axis == ChartAxis::Time ? "time" : "position");
+    const std::pair<const char*, double> fields[] = {
+        {"width", scale.width},       {"height", scale.height},
+        {"plotLeft", scale.plotLeft}, {"plotRight", scale.plotRight},
+        {"plotTop", scale.plotTop},   {"plotBottom", scale.plotBottom},
+        {"xMin", scale.xMin},         {"xMax", scale.xMax},
+        {"yMax", scale.yMax},
+    };
+    for (const auto& [name, value] : fields) {
+        json += ",\"";
+        json += name;
+        json += "\":";
+        appendJsonNumber(json, value);
+    }
+    json += '}';
+}
+
+void appendPlaces(std::string& json, const std::string& text) {
+    json += '[';
+    bool first = true;
+    for (const TrackItemPlace& place : trackItemPlaces(text)) {
+        json += first ? "" : ",";
+        first = false;
+        json += "{\"kind\":";
+        appendJsonString(json, place.kind == TrackItemPlace::Kind::Signal ? "signal" : "beacon");
+        json += ",\"index\":" + std::to_string(place.index) + ",\"name\":";
+        appendJsonString(json, place.name);
+        json += ",\"position\":";
+        appendJsonNumber(json, place.position);
+        json += ",\"line\":" + std::to_string(place.line) +
+                ",\"column\":" + std::to_string(place.column) +
+                ",\"endLine\":" + std::to_string(place.endLine) +
+                ",\"endColumn\":" + std::to_string(place.endColumn) + '}';
+    }
+    json += ']';
+}
+
+std::string chartTitle(const Scenario& scenario) {
+    return scenario.title.empty() ? scenario.sourceName : scenario.title;
+}
+
+// The chart over [from, to] of the axis (m, or ms of the day as the chart's scale gives
+// them), or over the whole run when from is not below to.
+void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::string& json) {
+    ChartWindow window;
+    if (from < to) {
+        // The chart takes a window in time as seconds after the start.
+        const double start = s.record.samples.empty() ? 0.0 : s.record.samples.front().time;
+        const double unit = axis == ChartAxis::Time ? 1000.0 : 1.0;
+        const double origin = axis == ChartAxis::Time ? start : 0.0;
+        window.from = (from - origin) / unit;
+        window.to = (to - origin) / unit;
+    }
+    ChartScale scale;
+    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale);
+    json += ",\"scale\":";
+    appendScale(json, scale, axis);
+    json += ",\"places\":";
+    appendPlaces(json, s.text);
+}
+
+}  // namespace
+
+std::string& partText(int32_t part) {
+    return parts[part];
+}
+
+void appendDiagnostic(std::string& json, const char* severity, KeyPlace where,
+                      const std::string& message) {
+    json += "{\"severity\":";
+    appendJsonString(json, severity);
+    json += ",\"line\":" + std::to_string(where.line) +
+            ",\"column\":" + std::to_string(where.column) + ",\"message\":";
+    appendJsonString(json, message);
+    json += '}';
+}
+
+std::string refusalResult(const std::string& error, const std::string& sourceName) {
+    std::string json = "{\"status\":2,\"diagnostics\":[";
+    appendDiagnostic(json, "error", placeInMessage(error, sourceName), error);
+    return json + "]}";
+}
+
+}  // namespace velkor::web
+
+using namespace velkor::web;
+
+extern "C" {
+
+char* velkor_alloc(size_t size) {
+    return static_cast<char*>(std::malloc(size == 0 ? 1 : size));
+}
+
+void velkor_free(char* buffer) {
+    std::free(buffer);
+}
+
+int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_t flags) {
+    using namespace velkor;
+    using namespace velkor::sim;
+    Session& s = session();
+    s = Session{};
+    for (std::string& part : parts) {
+        part.clear();
+    }
+    s.sourceName = sourceName;
+    s.text.assign(text, size);
+    std::string& json = parts[kVelkorResult];
+    ReadResult read = readScenarioText(s.text, s.sourceName);
+    if (!read.scenario) {
+        json = refusalResult(read.error, s.sourceName);
+        return 2;
+    }
+    s.scenario = std::move(read.scenario);
+    script::CallScript recording;
+    RunOptions options;
+    options.recording = (flags & kVelkorRecording) != 0 ? &recording : nullptr;
+    s.record = runScenario(*s.scenario, options);
+
+    AccountOptions account;
+    account.handles = (flags & kVelkorHandles) != 0;
+    parts[kVelkorAccount] = formatAccount(s.record, account);
+    if ((flags & kVelkorTrace) != 0) {
+        std::string& trace = parts[kVelkorTraceCsv];
+        trace = traceHeader();
+        for (const FrameSample& sample : s.record.samples) {
+            appendTraceRow(trace, sample);
+        }
+    }
+    if ((flags & kVelkorRecording) != 0) {
+        parts[kVelkorRecordingText] = callScriptText(recording);
+    }
+    s.samples.reserve(s.record.samples.size() * 4);
+    for (const FrameSample& sample : s.record.samples) {
+        s.samples.insert(s.samples.end(), {sample.position, static_cast<double>(sample.time),
+                                           sample.speed, static_cast<double>(sample.permitted)});
+    }
+    json = "{\"status\":0,\"diagnostics\":[";
+    appendWarnings(json, s);
+    json += "],\"frames\":" + std::to_string(s.record.samples.size());
+    if ((flags & kVelkorChart) != 0) {
+        drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
+                       0.0, 0.0, json);
+    }
+    json += '}';
+    return 0;
+}
+
+int32_t velkor_redraw(int32_t axis, double from, double to) {
+    using namespace velkor::sim;
+    Session& s = session();
+    std::string& json = parts[kVelkorResult];
+    parts[kVelkorChartSvg].clear();
+    if (!s.scenario) {
+        json = "{\"status\":2,\"diagnostics\":[]}";
+        return 2;
+    }
+    json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
+    drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, json);
+    json += '}';
+    return 0;
+}
+
+const char* velkor_part(int32_t part) {
+    Session& s = session();
+    if (part == kVelkorSamples) {
+        return reinterpret_cast<const char*>(s.samples.data());
+    }
+    return part >= 0 && part < kVelkorPartCount ? parts[part].data() : nullptr;
+}
+
+size_t velkor_part_size(int32_t part) {
+    Session& s = session();
+    if (part == kVelkorSamples) {
+        return s.samples.size() * sizeof(double);
+    }
+    return part >= 0 && part < kVelkorPartCount ? parts[part].size() : 0;
+}
+}

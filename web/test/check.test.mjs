@@ -1,0 +1,137 @@
+// The check in the page: its runs spread over workers with the progress shown, the page
+// running edits meanwhile, the findings marked at their lines, and the report and envelope
+// chart byte for byte those of the native velkor-sim check.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { serve, launch, runsDone, repo, velkorSim, allowDownloads, downloaded } from './support.mjs';
+
+const folder = join(repo, 'docs', 'examples');
+const scenario = 'route-check.toml';  // the manual's worked example: 81 runs, 2 errors
+
+let server;
+let browser;
+let downloads;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  downloads = await allowDownloads(browser);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  rmSync(downloads, { recursive: true, force: true });
+});
+
+function nativeCheck() {
+  const out = mkdtempSync(join(tmpdir(), 'velkor-native-check-'));
+  try {
+    const run = spawnSync(velkorSim, ['check', scenario, '--report', join(out, 'report.md'),
+                                      '--chart', join(out, 'envelope.svg')],
+                          { cwd: folder, encoding: 'utf8' });
+    assert.equal(run.status, 1, run.stderr);  // error-level findings
+    return { report: readFileSync(join(out, 'report.md'), 'utf8'),
+             envelope: readFileSync(join(out, 'envelope.svg'), 'utf8') };
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+async function openWith(text, name) {
+  const page = await browser.newPage();
+  await page.goto(server.url);
+  await runsDone(page, 1);
+  await page.evaluate((t, n) => {
+    window.velkorPage.page.name = n;
+    window.velkorPage.replaceText(t);
+  }, text, name);
+  await runsDone(page, 2);
+  return page;
+}
+
+const checksDone = (page, count) => page.waitForFunction(
+  (n) => Number(document.body.dataset.checks ?? 0) >= n, { timeout: 180000 }, count);
+
+test('the check\'s findings appear at their lines, its report and chart are velkor-sim check\'s',
+     async () => {
+  const expected = nativeCheck();
+  const text = readFileSync(join(folder, scenario), 'utf8');
+  const page = await openWith(text, scenario);
+  // Every value the progress bar takes, as the page sets it.
+  await page.evaluate(() => {
+    window.progressSeen = [];
+    const bar = document.getElementById('check-progress');
+    new MutationObserver(() => window.progressSeen.push([bar.value, bar.max]))
+      .observe(bar, { attributes: true });
+  });
+  const runsBefore = Number(await page.evaluate(() => document.body.dataset.runs));
+  await page.click('#check');
+  // An edit while the check goes: the page runs it as ever; the check goes on with the
+  // text as it was when it started.
+  await page.evaluate(() => {
+    const view = window.velkorPage.editor;
+    view.dispatch({ changes: { from: view.state.doc.length, insert: '\n# an edit\n' } });
+  });
+  await checksDone(page, 1);
+  await runsDone(page, runsBefore + 1);
+  assert.match(await page.$eval('#check-status', (e) => e.textContent),
+               /^Checked 81 runs: .* 2 errors, 2 warnings, 5 notes\.$/);
+  const seen = await page.evaluate(() => window.progressSeen);
+  const steps = seen.filter(([value, max]) => max === 81 && value > 0 && value < 81);
+  assert.ok(steps.length >= 2, `progress shown along the way: ${JSON.stringify(seen)}`);
+  assert.ok(await page.$eval('#check-stale', (e) => !e.hidden), 'the text changed since');
+
+  const marked = await page.evaluate(() => window.velkorPage.markedProblems());
+  const at = (line, severity, pattern) => marked.some(
+    (m) => m.line === line && m.severity === severity && pattern.test(m.message));
+  assert.ok(at(38, 'error', /^check: signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81/),
+            JSON.stringify(marked));
+  assert.ok(at(54, 'error', /^check: restriction-too-close: .*Fix: move the beacon/));
+  assert.ok(at(48, 'warning', /^check: stop-target-warning-late:/));
+  assert.ok(at(33, 'info', /^check: service-brake: .*signal A/));
+  assert.equal(marked.length, 9);
+  assert.match(await page.$eval('#problems', (e) => e.textContent), /line 54: check: /);
+
+  assert.equal(await downloaded(page, downloads, '#download-report', 'route-check-check.md'),
+               expected.report);
+  assert.equal(await downloaded(page, downloads, '#download-envelope',
+                                'route-check-envelope.svg'), expected.envelope);
+  assert.ok(await page.$('#envelope svg.chart-picture text'), 'the envelope chart is shown');
+  assert.match(await page.$eval('#report', (e) => e.textContent),
+               /^velkor-sim check: route-check\.toml \(Branch line/);
+
+  // Another example: the findings of this one go.
+  const done = Number(await page.evaluate(() => document.body.dataset.runs));
+  await page.select('#examples', 'speed-restriction.toml');
+  await runsDone(page, done + 1);
+  assert.deepEqual(await page.evaluate(() => window.velkorPage.markedProblems()), []);
+  assert.ok(await page.$eval('#download-report', (e) => e.disabled));
+  await page.close();
+});
+
+test('a refused scenario is not checked, and a check can be stopped', async () => {
+  const text = readFileSync(join(repo, 'examples', 'demo.toml'), 'utf8');
+  const page = await openWith(text.replace('frame_step = 16', 'frame_step = 0'), 'bad.toml');
+  await page.click('#check');
+  await checksDone(page, 1);
+  assert.match(await page.$eval('#check-status', (e) => e.textContent), /refused/);
+  assert.ok(await page.$eval('#download-report', (e) => e.disabled));
+
+  await page.evaluate((t) => window.velkorPage.replaceText(t), text);
+  await page.waitForFunction(() => !document.getElementById('chart').classList.contains('stale'));
+  await page.click('#check');
+  await page.waitForFunction(() => document.getElementById('check').textContent === 'Stop check');
+  await page.click('#check');
+  await checksDone(page, 2);
+  assert.equal(await page.$eval('#check-status', (e) => e.textContent), 'The check was stopped.');
+  // A new check after a stopped one goes through.
+  await page.click('#check');
+  await checksDone(page, 3);
+  assert.match(await page.$eval('#check-status', (e) => e.textContent), /^Checked \d+ runs/);
+  await page.close();
+});

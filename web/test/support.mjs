@@ -1,0 +1,94 @@
+// What the browser tests share: the page served by Python's static server on 127.0.0.1,
+// and Debian's Chromium, headless, driven by puppeteer-core (never a downloaded browser).
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const here = dirname(fileURLToPath(import.meta.url));
+export const repo = join(here, '..', '..');
+export const dist = process.env.VELKOR_WEB_DIST ?? join(here, '..', 'dist');
+export const chromium = process.env.VELKOR_CHROMIUM ?? '/usr/bin/chromium';
+// The native velkor-sim that the page's outputs are held to.
+export const velkorSim = process.env.VELKOR_SIM ?? join(repo, 'build', 'default', 'velkor-sim');
+
+// Serves a folder on a free port of 127.0.0.1; stop() ends the server.
+export async function serve(folder = dist) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                                   '--directory', folder], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const port = await new Promise((resolve, reject) => {
+    let seen = '';
+    const timer = setTimeout(() => reject(new Error(`no server: ${seen}`)), 10000);
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const match = /port (\d+)/.exec(seen);
+      if (match) {
+        clearTimeout(timer);
+        resolve(Number(match[1]));
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code}): ${seen}`)));
+  });
+  server.stderr.resume();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    stop: () => new Promise((resolve) => {
+      if (server.exitCode !== null) {
+        resolve();
+        return;
+      }
+      server.once('exit', resolve);
+      server.kill();
+    }),
+  };
+}
+
+// Headless Chromium with a profile of its own, so no service worker or storage carries
+// over from another run.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'velkor-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-dev-shm-usage', '--window-size=1400,900'],
+    defaultViewport: { width: 1400, height: 900 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Waits until the page has finished this many runs.
+export async function runsDone(page, count, timeout = 30000) {
+  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) >= n,
+                             { timeout }, count);
+}
+
+// Lets the browser save downloads into a temporary folder of its own: the folder.
+export async function allowDownloads(browser) {
+  const folder = mkdtempSync(join(tmpdir(), 'velkor-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  return folder;
+}
+
+// Clicks a download button and gives the text of the file once the browser has saved it.
+export async function downloaded(page, folder, button, file) {
+  const path = join(folder, file);
+  rmSync(path, { force: true });
+  await page.click(button);
+  for (let waited = 0; !existsSync(path); waited += 50) {
+    if (waited > 20000) throw new Error(`${file} was not downloaded`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  // Chromium writes the file under another name and renames it when complete.
+  return readFileSync(path, 'utf8');
+}
