@@ -303,7 +303,8 @@ TEST(ManualPlacementAdvice, IsTheChecksTableRowByRow) {
         const sim::PlacementAdvice& advice = sim::kPlacementAdvice[i];
         Row row = rows[i];
         EXPECT_EQ(row["Advice"], advice.advice) << "row " << i + 1;
-        const std::string checkedBy = advice.checkedBy[0] == '\0' ? "not checked" : advice.checkedBy;
+        const std::string checkedBy =
+            advice.checkedBy[0] == '\0' ? "not checked" : advice.checkedBy;
         EXPECT_EQ(row["Findings"], checkedBy) << advice.advice;
         EXPECT_EQ(row["What the check looks at"], advice.note) << advice.advice;
     }
@@ -324,18 +325,16 @@ TEST(ManualPlacementAdvice, WorkedDistancesComeFromTheChecksFormula) {
     const double warning = sim::warningDistance(100.0);
     const long total = std::lround(braking) + 10 + std::lround(warning);
     EXPECT_EQ(total, std::lround(sim::stopTargetDistance(100.0, 0.0, 2.4, 10) + warning));
-    EXPECT_TRUE(manualHas("for a line speed of 100 km/h and a stop aspect: " +
-                          std::to_string(std::lround(braking)) + " + 10 + " +
-                          std::to_string(std::lround(warning)) + " = " + std::to_string(total) +
-                          " m"));
+    EXPECT_TRUE(manualHas(
+        "for a line speed of 100 km/h and a stop aspect: " + std::to_string(std::lround(braking)) +
+        " + 10 + " + std::to_string(std::lround(warning)) + " = " + std::to_string(total) + " m"));
     const double restriction = sim::restrictionDistance(80.0, 40.0, 2.4);
     const double warning80 = sim::warningDistance(80.0);
     const long restrictionTotal = std::lround(restriction) + std::lround(warning80);
     EXPECT_EQ(restrictionTotal, std::lround(restriction + warning80));
-    EXPECT_TRUE(manualHas("from 80 km/h down to 40 km/h: " +
-                          std::to_string(std::lround(restriction)) + " + " +
-                          std::to_string(std::lround(warning80)) + " = " +
-                          std::to_string(restrictionTotal) + " m"));
+    EXPECT_TRUE(manualHas(
+        "from 80 km/h down to 40 km/h: " + std::to_string(std::lround(restriction)) + " + " +
+        std::to_string(std::lround(warning80)) + " = " + std::to_string(restrictionTotal) + " m"));
     EXPECT_TRUE(manualHas(sim::kStopTargetFormulaText));
     EXPECT_TRUE(manualHas(sim::kRestrictionFormulaText));
 }

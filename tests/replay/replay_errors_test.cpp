@@ -228,8 +228,8 @@ TEST(UnreadableScript, IsBadInputWithTheReason) {
     TempFolder folder;
     writeFile(folder / "locked.calls", "Load\n");
     std::filesystem::permissions(folder / "locked.calls", std::filesystem::perms::none);
-    const ToolRun run =
-        runToolLine(folder.path(), std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " locked.calls");
+    const ToolRun run = runToolLine(
+        folder.path(), std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " locked.calls");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("cannot read the script locked.calls: Permission denied"),
               std::string::npos)
