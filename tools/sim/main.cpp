@@ -236,7 +236,9 @@ int main(int argc, char** argv) {
     check->footer(std::string("Exit codes:\n") + kCheckExitCodes);
     CheckOptions checkOptions;
     int jobs = 0;
-    check->add_option("SCENARIO", checkOptions.scenarioPath, "Scenario file (TOML)")
+    check
+        ->add_option("SCENARIO", checkOptions.scenarioPath,
+                     "Scenario file (TOML), - for the standard input")
         ->type_name("")
         ->required();
     const CLI::Option* jobsOption =
