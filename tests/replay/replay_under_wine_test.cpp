@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,33 @@ ToolRun replay(const fs::path& library, const fs::path& script,
     return runTool({argument("replay"), library.string(), script.string()}, environment);
 }
 
-// A run of the DLL, made once more when the first ends with a failure and says nothing: on
-// a loaded machine Wine now and then fails to start a program that way (about once in a
-// thousand starts). The retry is reported; a failure that says why is never retried.
+// True when a run ended as Wine fails to start a program now and then on a loaded machine
+// (about once in a thousand starts): a failure with nothing on the standard output, and on
+// the standard error nothing or only Wine's own lines ("wine client error:0: recvmsg:
+// Connection reset by peer"). velkor-replay's own messages start with its name.
+bool wineFailedToStart(const ToolRun& run) {
+    if (run.exitCode == 0 || !run.out.empty()) {
+        return false;
+    }
+    std::istringstream lines(run.err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("wine", 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A run of the DLL, made once more when Wine failed to start it. The retry is reported; a
+// failure of velkor-replay itself is never retried.
 ToolRun replayDll(const fs::path& script) {
     ToolRun run = replay(argument("dll"), script);
-    if (run.exitCode != 0 && run.err.empty()) {
+    if (wineFailedToStart(run)) {
         std::fprintf(stderr,
-                     "velkor-replay of the DLL exited with status %d and no message on %s: "
-                     "trying again\n",
-                     run.exitCode, script.string().c_str());
+                     "Wine failed to start velkor-replay.exe on %s (status %d%s%s): trying again\n",
+                     script.string().c_str(), run.exitCode, run.err.empty() ? "" : ", ",
+                     run.err.substr(0, run.err.find('\n')).c_str());
         ::testing::Test::RecordProperty("retried_after_status", run.exitCode);
         run = replay(argument("dll"), script);
     }
