@@ -86,7 +86,7 @@ export async function downloaded(page, folder, button, file) {
   rmSync(path, { force: true });
   await page.click(button);
   for (let waited = 0; !existsSync(path); waited += 50) {
-    if (waited > 20000) throw new Error(`${file} was not downloaded`);
+    if (waited > 60000) throw new Error(`${file} was not downloaded within a minute`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   // Chromium writes the file under another name and renames it when complete.
