@@ -13,7 +13,8 @@ struct Scenario;
 // scenario's route is read already, so that a tolerance can name its restriction.
 CheckSpec readCheckTable(const Fields& top, const Scenario& scenario);
 
-// The number of runs the spec asks for, before axes that cannot change a run are left out.
+// The number of runs the [check] table, or the built-in grid, asks for, before axes that cannot
+// change a run are left out.
 std::size_t runsAskedFor(const CheckSpec& spec);
 
 }  // namespace velkor::sim
