@@ -80,6 +80,11 @@ export async function allowDownloads(browser) {
   return folder;
 }
 
+// Chromium drops a page's eleventh download within a second ("Download is throttled due to
+// too many download requests in a short time"). No user clicks that fast, but the tests do:
+// each download is followed by this pause, so that no more than ten fall within a second.
+const DOWNLOAD_SPACING_MS = 120;
+
 // Clicks a download button and gives the text of the file once the browser has saved it.
 export async function downloaded(page, folder, button, file) {
   const path = join(folder, file);
@@ -90,5 +95,7 @@ export async function downloaded(page, folder, button, file) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   // Chromium writes the file under another name and renames it when complete.
-  return readFileSync(path, 'utf8');
+  const text = readFileSync(path, 'utf8');
+  await new Promise((resolve) => setTimeout(resolve, DOWNLOAD_SPACING_MS));
+  return text;
 }
