@@ -5,9 +5,9 @@
 //   velkor_conformance_test --replay=COMMAND --plugin=LIBRARY --scripts=FOLDER [--under-wine]
 //
 // --under-wine: the replayer runs under Wine, which on a loaded machine now and then fails
-// to start a program (exit status 1, nothing written, about once in a thousand starts). A
-// replay that fails is then made once more; a failure on both tries fails the test, and a
-// retry that succeeds is reported on the standard error and as a test property.
+// to start a program. A replay that Wine failed to start is then made once more; a failure
+// on both tries fails the test, and the retry is reported on the standard error and as a
+// test property. A failure of velkor-replay itself is never retried.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +21,13 @@
 
 #include "support/call_script_folder.h"
 #include "support/shell_command.h"
+#include "support/tool_run.h"
 
 namespace fs = std::filesystem;
-using velkor::testing::runCommand;
+using velkor::testing::runToolLine;
 using velkor::testing::shellQuoted;
+using velkor::testing::ToolRun;
+using velkor::testing::wineFailedToStart;
 
 namespace {
 
@@ -60,16 +63,15 @@ TEST_P(Conformance, TranscriptMatchesExpected) {
     ASSERT_TRUE(fs::exists(expectedPath)) << "no expected transcript " << expectedPath;
     const std::string command =
         replayCommand + " " + shellQuoted(pluginPath) + " " + shellQuoted(script.string());
-    int status = 0;
-    std::string actual = runCommand(command, status);
-    if (status != 0 && underWine) {
-        std::fprintf(stderr,
-                     "velkor-replay under Wine failed (wait status %d) on %s: trying again\n",
-                     status, script.string().c_str());
-        ::testing::Test::RecordProperty("retried_after_wait_status", status);
-        actual = runCommand(command, status);
+    ToolRun run = runToolLine(fs::current_path(), command);
+    if (underWine && wineFailedToStart(run)) {
+        std::fprintf(stderr, "Wine failed to start velkor-replay on %s (status %d): trying again\n",
+                     script.string().c_str(), run.exitCode);
+        ::testing::Test::RecordProperty("retried_after_status", run.exitCode);
+        run = runToolLine(fs::current_path(), command);
     }
-    ASSERT_EQ(status, 0) << "velkor-replay failed on " << script;
+    ASSERT_EQ(run.exitCode, 0) << "velkor-replay failed on " << script << ": " << run.err;
+    const std::string& actual = run.out;
     const std::string expected = readFile(expectedPath);
     if (actual == expected) {
         return;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,24 +41,6 @@ const std::string& bits() {
 ToolRun replay(const fs::path& library, const fs::path& script,
                const std::vector<std::string>& environment = {}) {
     return runTool({argument("replay"), library.string(), script.string()}, environment);
-}
-
-// True when a run ended as Wine fails to start a program now and then on a loaded machine
-// (about once in a thousand starts): a failure with nothing on the standard output, and on
-// the standard error nothing or only Wine's own lines ("wine client error:0: recvmsg:
-// Connection reset by peer"). velkor-replay's own messages start with its name.
-bool wineFailedToStart(const ToolRun& run) {
-    if (run.exitCode == 0 || !run.out.empty()) {
-        return false;
-    }
-    std::istringstream lines(run.err);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("wine", 0) != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A run of the DLL, made once more when Wine failed to start it. The retry is reported; a

@@ -58,6 +58,20 @@ ToolRun runToolLine(const std::filesystem::path& folder, const std::string& comm
     return runWithStreamsIn(streams, line);
 }
 
+bool wineFailedToStart(const ToolRun& run) {
+    if (run.exitCode == 0 || !run.out.empty()) {
+        return false;
+    }
+    std::istringstream lines(run.err);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("wine", 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string wrappedHelpLine(const std::string& help) {
     std::istringstream lines(help);
     std::string line;

@@ -25,6 +25,12 @@ ToolRun runTool(const std::vector<std::string>& command,
 // outside the folder, so that the folder holds only what the tool left there.
 ToolRun runToolLine(const std::filesystem::path& folder, const std::string& commandLine);
 
+// True when the run ended as Wine, on a loaded machine, now and then fails to start a
+// program (about once in a thousand starts): a failure with nothing on the standard output,
+// and on the standard error nothing or only Wine's own lines ("wine client error:0:
+// recvmsg: Connection reset by peer"). Our tools' own messages start with their names.
+bool wineFailedToStart(const ToolRun& run);
+
 // The first line of a help text whose option or argument has its description wrapped onto
 // a line of its own, or empty when every one has its description on its line.
 std::string wrappedHelpLine(const std::string& help);

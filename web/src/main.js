@@ -178,9 +178,7 @@ function download(name, text, type) {
   document.body.append(link);
   link.click();
   link.remove();
-  // The browser reads the blob when it starts the download, which on a busy machine may be
-  // many seconds after the click: the address is given up only a minute later.
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
 function baseName() {

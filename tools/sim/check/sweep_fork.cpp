@@ -236,16 +236,16 @@ private:
         if (scenario.run.untilTime) {
             longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
         }
-        HangLimit limit{kHangFloorSeconds, "the least a run is given"};
-        if (const double tenMedians = 10.0 * median(durations_); tenMedians > limit.seconds) {
-            limit = {tenMedians, "ten times the median run"};
+        HangLimit chosen{kHangFloorSeconds, "the least a run is given"};
+        if (const double tenMedians = 10.0 * median(durations_); tenMedians > chosen.seconds) {
+            chosen = {tenMedians, "ten times the median run"};
         }
         const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
-        if (longestAtPace > limit.seconds) {
-            limit = {longestAtPace,
-                     "twice what a run to the scenario's end takes at the others' pace"};
+        if (longestAtPace > chosen.seconds) {
+            chosen = {longestAtPace,
+                      "twice what a run to the scenario's end takes at the others' pace"};
         }
-        return limit;
+        return chosen;
     }
 
     void wait() {
