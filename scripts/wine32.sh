@@ -3,7 +3,9 @@
 # prefix of its own:
 #
 #   scripts/wine32.sh PREFIX --init                 finds out how this machine runs 32-bit
-#                                                   programs and creates the prefix
+#                                                   programs, creates the prefix and starts
+#                                                   its Wine server for the test run
+#   scripts/wine32.sh PREFIX --stop                 stops that server
 #   scripts/wine32.sh PREFIX PROGRAM [ARGUMENT...]  runs a Windows program
 #   scripts/wine32.sh PREFIX --then COMMAND [ARGUMENT...]
 #                                                   runs a Linux command (one that starts
@@ -13,7 +15,8 @@
 # Where it does not, --init gives 32-bit Wine under qemu-user one bounded try (at most
 # VELKOR_QEMU_SECONDS, 240 by default). When neither works, every form prints
 # "skipped: REASON" and exits with status 77, which the tests report as skipped. --init
-# records the answer in the prefix; the other forms follow it.
+# records the answer in the prefix; the other forms follow it. One Wine server serves the
+# whole run, as for 64-bit programs (scripts/wine-server.sh says why).
 #
 # VELKOR_NO_32BIT=1 takes this machine as one that runs no 32-bit programs at all, without
 # looking and without touching the prefix; VELKOR_NO_32BIT=kernel only takes the kernel
@@ -21,7 +24,7 @@
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-    echo "usage: $0 PREFIX --init | $0 PREFIX PROGRAM [ARGUMENT...] | $0 PREFIX --then COMMAND [ARGUMENT...]" >&2
+    echo "usage: $0 PREFIX --init | $0 PREFIX --stop | $0 PREFIX PROGRAM [ARGUMENT...] | $0 PREFIX --then COMMAND [ARGUMENT...]" >&2
     exit 2
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -116,12 +119,25 @@ case "$1" in
             "$WINESERVER" -w
         fi
         test -f "$WINEPREFIX/system.reg"
+        if [ "$answer" = qemu ]; then
+            bash "$root/scripts/wine-server.sh" start "$WINESERVER" qemu-i386 "$loader"
+        else
+            bash "$root/scripts/wine-server.sh" start "$WINESERVER" "$loader"
+        fi
         echo "$answer" >"$runnerFile"
         if [ "$answer" = qemu ]; then
             echo "32-bit Windows programs run here under 32-bit Wine under qemu-user"
         else
             echo "32-bit Windows programs run here under 32-bit Wine"
         fi
+        exit 0
+        ;;
+    --stop)
+        # Nothing was started where --init never ran or found no way to run the programs.
+        [ -f "$runnerFile" ] || exit 0
+        answer="$(runner)"
+        [ "${answer%% *}" = none ] && skip "${answer#none }"
+        bash "$root/scripts/wine-server.sh" stop "$WINESERVER"
         exit 0
         ;;
     --then)

@@ -247,6 +247,37 @@ TEST(WineEnvironment, UsesTheOwnPrefixQuietlyWithoutWindows) {
     EXPECT_FALSE(values("PATH").empty()) << "the rest of the environment is kept";
 }
 
+// The tests that run Wine try a run once more only when Wine itself failed to start the
+// program; a failure of our own tool must never be retried away.
+TEST(WineStartFailure, IsToldFromAFailureOfTheProgram) {
+    struct Case {
+        const char* what;
+        ToolRun run;
+        bool failedToStart;
+    };
+    const std::vector<Case> cases{
+        {"a failure with nothing printed", {1, "", ""}, true},
+        {"the server connection lost",
+         {1, "", "wine client error:0: recvmsg: Connection reset by peer\n"},
+         true},
+        {"a server that does not answer, with its indented advice",
+         {1, "",
+          "wine: a wine server seems to be running, but I cannot connect to it.\n"
+          "   You probably need to kill that process (it might be pid 14604).\n"},
+         true},
+        {"a success", {0, "", ""}, false},
+        {"a failure after some output", {1, "Load\n", ""}, false},
+        {"our tool's own message", {2, "", "velkor-replay: cannot read \"x.calls\"\n"}, false},
+        {"our tool's message after one of Wine's",
+         {2, "", "wine: warning\nvelkor-replay: cannot read\n"},
+         false},
+        {"an indented line with no Wine line before it", {1, "", "   at frame 3\n"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wineFailedToStart(c.run), c.failedToStart) << c.what;
+    }
+}
+
 struct OptionCase {
     std::vector<std::string> arguments;
     std::optional<std::string> replayExe;

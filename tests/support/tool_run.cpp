@@ -64,10 +64,15 @@ bool wineFailedToStart(const ToolRun& run) {
     }
     std::istringstream lines(run.err);
     std::string line;
+    bool afterWineLine = false;
     while (std::getline(lines, line)) {
-        if (line.rfind("wine", 0) != 0) {
+        // Wine continues a message of its own on indented lines.
+        const bool continued =
+            afterWineLine && !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        if (line.rfind("wine", 0) != 0 && !continued) {
             return false;
         }
+        afterWineLine = true;
     }
     return true;
 }

@@ -28,7 +28,9 @@ ToolRun runToolLine(const std::filesystem::path& folder, const std::string& comm
 // True when the run ended as Wine, on a loaded machine, now and then fails to start a
 // program (about once in a thousand starts): a failure with nothing on the standard output,
 // and on the standard error nothing or only Wine's own lines ("wine client error:0:
-// recvmsg: Connection reset by peer"). Our tools' own messages start with their names.
+// recvmsg: Connection reset by peer"; "wine: a wine server seems to be running, but I
+// cannot connect to it." with its indented advice). Our tools' own messages start with
+// their names.
 bool wineFailedToStart(const ToolRun& run);
 
 // The first line of a help text whose option or argument has its description wrapped onto
