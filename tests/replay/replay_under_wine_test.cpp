@@ -38,24 +38,27 @@ const std::string& bits() {
     return argument("bits");
 }
 
-ToolRun replay(const fs::path& library, const fs::path& script,
-               const std::vector<std::string>& environment = {}) {
-    return runTool({argument("replay"), library.string(), script.string()}, environment);
-}
-
-// A run of the DLL, made once more when Wine failed to start it. The retry is reported; a
-// failure of velkor-replay itself is never retried.
-ToolRun replayDll(const fs::path& script) {
-    ToolRun run = replay(argument("dll"), script);
+// A run of velkor-replay, made once more when Wine failed to start the Windows program
+// (on a loaded machine, about once in a thousand starts). The retry is reported; a failure
+// of velkor-replay itself is never retried.
+ToolRun runReplay(const std::vector<std::string>& command,
+                  const std::vector<std::string>& environment = {},
+                  const fs::path& workingFolder = {}) {
+    ToolRun run = runTool(command, environment, workingFolder);
     if (wineFailedToStart(run)) {
-        std::fprintf(stderr,
-                     "Wine failed to start velkor-replay.exe on %s (status %d%s%s): trying again\n",
-                     script.string().c_str(), run.exitCode, run.err.empty() ? "" : ", ",
-                     run.err.substr(0, run.err.find('\n')).c_str());
+        std::fprintf(
+            stderr, "Wine failed to start velkor-replay.exe for %s (status %d%s%s): trying again\n",
+            command.back().c_str(), run.exitCode, run.err.empty() ? "" : ", ",
+            run.err.substr(0, run.err.find('\n')).c_str());
         ::testing::Test::RecordProperty("retried_after_status", run.exitCode);
-        run = replay(argument("dll"), script);
+        run = runTool(command, environment, workingFolder);
     }
     return run;
+}
+
+ToolRun replay(const fs::path& library, const fs::path& script,
+               const std::vector<std::string>& environment = {}) {
+    return runReplay({argument("replay"), library.string(), script.string()}, environment);
 }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
@@ -95,7 +98,7 @@ class EveryConformanceScript : public ::testing::TestWithParam<std::string> {};
 TEST_P(EveryConformanceScript, PrintsWhatTheLinuxLibraryPrints) {
     const fs::path script = fs::path(argument("scripts")) / (GetParam() + ".calls");
     const ToolRun soRun = replay(argument("so"), script);
-    const ToolRun dllRun = replayDll(script);
+    const ToolRun dllRun = replay(argument("dll"), script);
     ASSERT_EQ(soRun.exitCode, 0) << soRun.err;
     EXPECT_EQ(dllRun.exitCode, soRun.exitCode) << dllRun.err;
     EXPECT_EQ(dllRun.out, soRun.out);
@@ -169,7 +172,7 @@ TEST(WindowsDll, PathsWithSpacesAndShellCharacters) {
               "Elapse 75.5 136492\nDispose\n");
     const ToolRun soRun = replay(argument("so"), odd / "run `1`.calls");
     const ToolRun dllRun =
-        runTool({argument("replay"), (odd / "Velkor 1.dll").string(), "run `1`.calls"}, {}, odd);
+        runReplay({argument("replay"), (odd / "Velkor 1.dll").string(), "run `1`.calls"}, {}, odd);
     ASSERT_EQ(soRun.exitCode, 0) << soRun.err;
     EXPECT_EQ(dllRun.exitCode, 0) << dllRun.err;
     EXPECT_EQ(dllRun.out, soRun.out);
@@ -226,15 +229,15 @@ TEST(WindowsDll, ReplayedByTheExeBesideAnInstalledToolOrNamedByTheOption) {
     fs::copy_file(argument("dll"), folder / "train" / "Velkor.dll");
     const std::string script = SharedCache::firstScript().string();
     const ToolRun soRun = replay(argument("so"), script);
-    const ToolRun dllRun = runTool({(folder / "bin" / "velkor-replay").string(),
-                                    (folder / "train" / "Velkor.dll").string(), script});
+    const ToolRun dllRun = runReplay({(folder / "bin" / "velkor-replay").string(),
+                                      (folder / "train" / "Velkor.dll").string(), script});
     EXPECT_EQ(dllRun.exitCode, 0) << dllRun.err;
     EXPECT_EQ(dllRun.out, soRun.out);
 
     // Or the one named with the option, here relative to the working folder.
-    const ToolRun named = runTool({argument("replay"), "--windows-replay", "velkor-replay.exe",
-                                   (folder / "train" / "Velkor.dll").string(), script},
-                                  {}, folder / "bin" / ("win" + bits()));
+    const ToolRun named = runReplay({argument("replay"), "--windows-replay", "velkor-replay.exe",
+                                     (folder / "train" / "Velkor.dll").string(), script},
+                                    {}, folder / "bin" / ("win" + bits()));
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out, soRun.out);
 }
