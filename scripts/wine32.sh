@@ -64,6 +64,14 @@ runnerFile="$WINEPREFIX/velkor-runner"
 # The 32-bit loader of the wine32 package.
 loader="$(dpkg -L wine32:i386 2>/dev/null | grep -m1 '/wine/wine$' || true)"
 
+# The command that starts a Windows program, for an answer of "native" or "qemu".
+loaderFor() {
+    if [ "$1" = qemu ]; then
+        echo qemu-i386
+    fi
+    echo "$loader"
+}
+
 # How programs run, as --init recorded it: "native", "qemu" or "none REASON".
 runner() {
     if [ ! -f "$runnerFile" ]; then
@@ -108,22 +116,15 @@ case "$1" in
             echo "$answer" >"$runnerFile"
             skip "${answer#none }"
         fi
+        mapfile -t windowsLoader < <(loaderFor "$answer")
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "Creating the 32-bit Wine prefix $WINEPREFIX"
-            if [ "$answer" = qemu ]; then
-                qemu-i386 "$loader" wineboot --init
-            else
-                "$loader" wineboot --init
-            fi
+            "${windowsLoader[@]}" wineboot --init
             # The prefix is complete once the server has written it out and stopped.
             "$WINESERVER" -w
         fi
         test -f "$WINEPREFIX/system.reg"
-        if [ "$answer" = qemu ]; then
-            bash "$root/scripts/wine-server.sh" start "$WINESERVER" qemu-i386 "$loader"
-        else
-            bash "$root/scripts/wine-server.sh" start "$WINESERVER" "$loader"
-        fi
+        bash "$root/scripts/wine-server.sh" start "$WINESERVER" "${windowsLoader[@]}"
         echo "$answer" >"$runnerFile"
         if [ "$answer" = qemu ]; then
             echo "32-bit Windows programs run here under 32-bit Wine under qemu-user"
@@ -149,9 +150,7 @@ case "$1" in
     *)
         answer="$(runner)"
         [ "${answer%% *}" = none ] && skip "${answer#none }"
-        if [ "$answer" = qemu ]; then
-            exec qemu-i386 "$loader" "$@"
-        fi
-        exec "$loader" "$@"
+        mapfile -t windowsLoader < <(loaderFor "$answer")
+        exec "${windowsLoader[@]}" "$@"
         ;;
 esac

@@ -52,9 +52,9 @@ export HOME="${HOME:-$WINEPREFIX}"
 # Console programs need no display; without one Wine opens no window either.
 unset DISPLAY WAYLAND_DISPLAY
 
-server="$(wineProgram wineserver64)"
 case "$1" in
     --init)
+        server="$(wineProgram wineserver64)"
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "Creating the Wine prefix $WINEPREFIX"
             "$loader" wineboot --init
@@ -66,7 +66,7 @@ case "$1" in
         exit
         ;;
     --stop)
-        bash "$(dirname "$0")/wine-server.sh" stop "$server"
+        bash "$(dirname "$0")/wine-server.sh" stop "$(wineProgram wineserver64)"
         exit
         ;;
 esac
