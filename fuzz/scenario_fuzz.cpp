@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "sim/scenario_reader.h"
-#include "sim/simulation.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/scenario_reader.h"
 
 using namespace velkor;
 

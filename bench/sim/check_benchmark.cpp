@@ -11,8 +11,8 @@
 #include "sim/check/grid_run.h"
 #include "sim/check/sweep.h"
 #include "sim/check/sweep_fork.h"
-#include "sim/demo_scenario.h"
-#include "sim/scenario_reader.h"
+#include "sim/scenario/demo_scenario.h"
+#include "sim/scenario/scenario_reader.h"
 
 namespace {
 

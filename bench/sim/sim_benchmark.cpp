@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/scenario_reader.h"
-#include "sim/simulation.h"
-#include "sim/trace_csv.h"
+#include "sim/command/output_file.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/scenario_reader.h"
+#include "sim/show/trace_csv.h"
 
 namespace {
 
@@ -72,10 +73,10 @@ void OneSimulatedHourWithTrace(benchmark::State& state) {
             state.SkipWithError(file.error().c_str());
             return;
         }
-        TraceWriter trace(file);
+        TraceWriter trace([&file](std::string_view rows) { file.write(rows); });
         trace.open();
         RunOptions options;
-        options.trace = &trace;
+        options.onSample = [&trace](const FrameSample& sample) { trace.write(sample); };
         const RunRecord record = runScenario(*read.scenario, options);
         frames = record.samples.size();
         trace.flush();

@@ -43,6 +43,46 @@ bool allowed(const std::string& file, const std::string& included) {
     return from != "platform" && kBoundaryHeaders.count(included) != 0;
 }
 
+// velkor-sim's rooms, in the order in which they may include each other.
+const std::vector<std::string> kSimRooms = {"text", "scenario", "run", "show", "check", "command"};
+
+// A tool file's place: "common", "replay", "beacon", "web", or "sim/ROOM"; empty for none.
+std::string toolPlace(const std::string& file) {
+    const std::string folder = folderOf(file);
+    if (folder == "common" || folder == "replay" || folder == "beacon" || folder == "web") {
+        return folder;
+    }
+    if (folder == "sim") {
+        const std::string rest = file.substr(4);
+        const std::string room = rest.substr(0, rest.find('/'));
+        if (rest.find('/') != std::string::npos &&
+            std::find(kSimRooms.begin(), kSimRooms.end(), room) != kSimRooms.end()) {
+            return "sim/" + room;
+        }
+    }
+    return "";
+}
+
+std::size_t roomRank(const std::string& place) {
+    return static_cast<std::size_t>(std::find(kSimRooms.begin(), kSimRooms.end(), place.substr(4)) -
+                                    kSimRooms.begin());
+}
+
+// Whether a tool file in place may include a tool file in the place included.
+bool toolAllowed(const std::string& place, const std::string& included) {
+    if (included == place || included == "common") {
+        return true;
+    }
+    const bool toSim = included.rfind("sim/", 0) == 0;
+    if (place.rfind("sim/", 0) == 0) {
+        return toSim && roomRank(included) <= roomRank(place);
+    }
+    if (place == "web") {
+        return toSim && included != "sim/command";
+    }
+    return false;
+}
+
 // Depth-first search; a file met again while still open closes a cycle.
 void findCycles(const IncludeGraph& graph, const std::string& file, std::vector<std::string>& open,
                 std::set<std::string>& done, std::vector<std::string>& breaks) {
@@ -113,6 +153,34 @@ std::vector<std::string> includeRuleBreaks(const IncludeGraph& graph) {
     std::set<std::string> done;
     for (const auto& [file, includes] : graph) {
         findCycles(graph, file, open, done, breaks);
+    }
+    return breaks;
+}
+
+std::vector<std::string> toolIncludeRuleBreaks(const IncludeGraph& tools,
+                                               const IncludeGraph& source) {
+    std::vector<std::string> breaks;
+    for (const auto& [file, includes] : tools) {
+        const std::string place = toolPlace(file);
+        if (place.empty()) {
+            breaks.push_back(file + ": in no folder of the layout");
+            continue;
+        }
+        for (const std::string& included : includes) {
+            // A header that the build writes from a template (project_version.h.in).
+            const bool tool = tools.count(included) != 0 || tools.count(included + ".in") != 0;
+            if (!tool && source.count(included) == 0) {
+                breaks.push_back(file + " includes \"" + included +
+                                 "\", which is no file of tools/ or src/");
+            } else if (tool && !toolAllowed(place, toolPlace(included))) {
+                breaks.push_back(file + " includes \"" + included + "\" against the layout");
+            }
+        }
+    }
+    std::vector<std::string> open;
+    std::set<std::string> done;
+    for (const auto& [file, includes] : tools) {
+        findCycles(tools, file, open, done, breaks);
     }
     return breaks;
 }

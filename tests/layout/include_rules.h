@@ -9,6 +9,16 @@
 //   - a boundary header includes only boundary headers, so nothing reaches a device
 //     through one;
 //   - no file reaches itself through its includes.
+//
+// And of the tools' include graph, over the files of tools/ (quoted includes name a file of
+// tools/ or of src/):
+//   - common/ holds what every tool shares and includes only itself and src/;
+//   - replay/ and beacon/ include their own folder, common/ and src/;
+//   - velkor-sim's rooms come in one order, text/ < scenario/ < run/ < show/ < check/ <
+//     command/, and a file of one room includes only its own room and those before it, with
+//     common/ and src/ (so a run tells what happened without knowing who shows it);
+//   - web/ reaches velkor-sim through its rooms up to check/, never its command line;
+//   - no file reaches itself through its includes.
 #pragma once
 
 #include <map>
@@ -25,5 +35,9 @@ IncludeGraph readIncludeGraph(const std::string& sourceFolder);
 
 // One line for each include that breaks a rule and each cycle; none when all hold.
 std::vector<std::string> includeRuleBreaks(const IncludeGraph& graph);
+
+// The same for the tools' graph; source is the plug-in's graph, which the tools may include.
+std::vector<std::string> toolIncludeRuleBreaks(const IncludeGraph& tools,
+                                               const IncludeGraph& source);
 
 }  // namespace velkor::layout

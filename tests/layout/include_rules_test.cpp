@@ -82,5 +82,64 @@ TEST(IncludeRules, AFileOutsideTheFoldersIsNamed) {
               std::vector<std::string>{"util/helpers.h: in no folder of the layout"});
 }
 
+TEST(ToolIncludeRules, TheToolsTreeKeepsThem) {
+    const IncludeGraph tools = readIncludeGraph(VELKOR_TOOLS_FOLDER);
+    ASSERT_TRUE(tools.count("sim/run/simulation.cpp")) << "the tools folder was not read";
+    EXPECT_EQ(toolIncludeRuleBreaks(tools, readIncludeGraph(VELKOR_SOURCE_FOLDER)),
+              std::vector<std::string>{});
+}
+
+// A small tools tree that keeps every rule; each plant adds one include that breaks one.
+IncludeGraph goodTools() {
+    return {
+        {"common/call_script.h", {"plugin/host_records.h"}},
+        {"common/project_version.h.in", {}},
+        {"replay/main.cpp", {"common/call_script.h", "common/project_version.h"}},
+        {"sim/text/clock_text.h", {}},
+        {"sim/scenario/scenario.h", {"sim/text/clock_text.h"}},
+        {"sim/run/simulation.h", {"sim/scenario/scenario.h", "common/call_script.h"}},
+        {"sim/show/account.h", {"sim/run/simulation.h"}},
+        {"sim/check/grid_run.h", {"sim/run/simulation.h", "sim/show/account.h"}},
+        {"sim/command/main.cpp", {"sim/check/grid_run.h"}},
+        {"web/web_api.cpp", {"sim/check/grid_run.h", "sim/show/account.h"}},
+    };
+}
+
+TEST(ToolIncludeRules, TheCheckFindsEachKindOfBreak) {
+    const IncludeGraph source = {{"plugin/host_records.h", {}}};
+    EXPECT_EQ(toolIncludeRuleBreaks(goodTools(), source), std::vector<std::string>{});
+    const Plant plants[] = {
+        {"a run reaching what shows it", "sim/run/simulation.h", "sim/show/account.h",
+         "sim/run/simulation.h includes \"sim/show/account.h\" against the layout"},
+        {"the scenario reaching the check", "sim/scenario/scenario.h", "sim/check/grid_run.h",
+         "sim/scenario/scenario.h includes \"sim/check/grid_run.h\" against the layout"},
+        {"the check reaching the command line", "sim/check/grid_run.h", "sim/command/main.cpp",
+         "sim/check/grid_run.h includes \"sim/command/main.cpp\" against the layout"},
+        {"the shared code reaching a tool", "common/call_script.h", "sim/text/clock_text.h",
+         "common/call_script.h includes \"sim/text/clock_text.h\" against the layout"},
+        {"the page reaching the command line", "web/web_api.cpp", "sim/command/main.cpp",
+         "web/web_api.cpp includes \"sim/command/main.cpp\" against the layout"},
+        {"velkor-sim reaching the page", "sim/check/grid_run.h", "web/web_api.cpp",
+         "sim/check/grid_run.h includes \"web/web_api.cpp\" against the layout"},
+        {"an include that names no file", "replay/main.cpp", "replay/missing.h",
+         "replay/main.cpp includes \"replay/missing.h\", which is no file of tools/ or src/"},
+        {"a cycle of one file", "sim/run/simulation.h", "sim/run/simulation.h", "cycle: "},
+    };
+    for (const Plant& plant : plants) {
+        IncludeGraph graph = goodTools();
+        graph[plant.file].push_back(plant.included);
+        const std::vector<std::string> breaks = toolIncludeRuleBreaks(graph, source);
+        ASSERT_GE(breaks.size(), 1u) << plant.what;
+        EXPECT_EQ(breaks[0].rfind(plant.expected, 0), 0u) << plant.what << ": " << breaks[0];
+    }
+}
+
+TEST(ToolIncludeRules, AFileOutsideTheRoomsIsNamed) {
+    IncludeGraph graph = goodTools();
+    graph["sim/helpers.h"] = {};
+    EXPECT_EQ(toolIncludeRuleBreaks(graph, {{"plugin/host_records.h", {}}}),
+              std::vector<std::string>{"sim/helpers.h: in no folder of the layout"});
+}
+
 }  // namespace
 }  // namespace velkor::layout

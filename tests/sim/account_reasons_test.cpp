@@ -7,9 +7,9 @@
 #include <string>
 
 #include "check_support.h"
-#include "sim/account.h"
-#include "sim/simulation.h"
-#include "sim/svg_chart.h"
+#include "sim/run/simulation.h"
+#include "sim/show/account.h"
+#include "sim/show/svg_chart.h"
 
 namespace velkor::sim {
 namespace {

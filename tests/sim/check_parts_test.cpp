@@ -7,8 +7,8 @@
 
 #include "check_support.h"
 #include "sim/check/progress.h"
-#include "sim/permitted_limit.h"
-#include "sim/scenario_reader.h"
+#include "sim/run/permitted_limit.h"
+#include "sim/scenario/scenario_reader.h"
 
 namespace velkor::sim {
 namespace {

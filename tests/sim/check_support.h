@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "sim/scenario.h"
-#include "sim/scenario_reader.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_reader.h"
 
 namespace velkor::sim::testing {
 

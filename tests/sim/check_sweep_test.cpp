@@ -13,7 +13,7 @@
 #include "sim/check/result_codec.h"
 #include "sim/check/sweep.h"
 #include "sim/check/sweep_fork.h"
-#include "sim/simulation.h"
+#include "sim/run/simulation.h"
 
 namespace velkor::sim {
 namespace {

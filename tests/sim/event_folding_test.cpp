@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/event_folding.h"
+#include "sim/show/event_folding.h"
 
 namespace velkor::sim {
 namespace {

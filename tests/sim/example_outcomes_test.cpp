@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "example_support.h"
-#include "sim/demo_scenario.h"
-#include "sim/simulation.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/demo_scenario.h"
 
 namespace velkor::sim {
 namespace {

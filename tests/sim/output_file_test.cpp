@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "sim/output_file.h"
+#include "sim/command/output_file.h"
 
 namespace velkor::sim {
 namespace {

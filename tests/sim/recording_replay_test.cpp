@@ -12,12 +12,12 @@
 
 #include "common/transcript.h"
 #include "example_support.h"
-#include "sim/account.h"
-#include "sim/output_file.h"
-#include "sim/plugin_host.h"
-#include "sim/scenario_reader.h"
-#include "sim/simulation.h"
-#include "sim/trace_csv.h"
+#include "sim/command/output_file.h"
+#include "sim/run/plugin_host.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/scenario_reader.h"
+#include "sim/show/account.h"
+#include "sim/show/trace_csv.h"
 
 namespace velkor::sim {
 namespace {

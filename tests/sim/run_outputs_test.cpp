@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "example_support.h"
-#include "sim/account.h"
-#include "sim/clock_text.h"
-#include "sim/run_warnings.h"
-#include "sim/scenario_reader.h"
-#include "sim/simulation.h"
-#include "sim/svg_chart.h"
-#include "sim/trace_csv.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/scenario_reader.h"
+#include "sim/show/account.h"
+#include "sim/show/run_warnings.h"
+#include "sim/show/svg_chart.h"
+#include "sim/show/trace_csv.h"
+#include "sim/text/clock_text.h"
 
 namespace velkor::sim {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-#include "sim/scenario_reader.h"
+#include "sim/scenario/scenario_reader.h"
 
 namespace velkor::sim {
 namespace {

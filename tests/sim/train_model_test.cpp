@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sim/train_model.h"
+#include "sim/run/train_model.h"
 
 namespace velkor::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "beacon_command.h"
+#include "beacon/beacon_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "beacon_text.h"
+#include "beacon/beacon_text.h"
 #include "common/command_line.h"
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"

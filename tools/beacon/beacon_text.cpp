@@ -1,4 +1,4 @@
-#include "beacon_text.h"
+#include "beacon/beacon_text.h"
 
 #include <charconv>
 

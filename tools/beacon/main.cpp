@@ -1,7 +1,7 @@
 // velkor-beacon: explains and forms the optional values of type-27 beacons.
 #include <iostream>
 
-#include "beacon_command.h"
+#include "beacon/beacon_command.h"
 #include "common/exit_codes.h"
 #include "common/standard_output.h"
 

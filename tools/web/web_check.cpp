@@ -12,7 +12,7 @@
 #include "sim/check/placement.h"
 #include "sim/check/report_format.h"
 #include "sim/check/result_codec.h"
-#include "sim/scenario_reader.h"
+#include "sim/scenario/scenario_reader.h"
 #include "web/json_text.h"
 #include "web/web_api.h"
 #include "web/web_parts.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/beacon_label.h"
 #include "sim/check/placement.h"
-#include "sim/toml_fields.h"
+#include "sim/scenario/beacon_label.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/beacon_label.h"
 #include "sim/check/placement.h"
 #include "sim/check/report_format.h"
-#include "sim/svg_text.h"
+#include "sim/scenario/beacon_label.h"
+#include "sim/show/svg_text.h"
 
 namespace velkor::sim {
 

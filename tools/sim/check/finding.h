@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/source_place.h"
+#include "sim/scenario/source_place.h"
 
 namespace velkor::sim {
 

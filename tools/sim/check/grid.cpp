@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sim/toml_fields.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 

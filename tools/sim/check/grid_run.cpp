@@ -5,7 +5,7 @@
 
 #include "common/host_arrays.h"
 #include "pattern/beacon_codes.h"
-#include "sim/simulation.h"
+#include "sim/run/simulation.h"
 
 namespace velkor::sim {
 

@@ -10,8 +10,8 @@
 #include "sim/check/grid.h"
 #include "sim/check/route_features.h"
 #include "sim/check/run_result.h"
-#include "sim/run_record.h"
-#include "sim/scenario.h"
+#include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 

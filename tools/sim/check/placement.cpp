@@ -1,5 +1,5 @@
 #include "sim/check/placement.h"
-#include "sim/beacon_label.h"
+#include "sim/scenario/beacon_label.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
 #include "sim/check/placement_rule.h"
-#include "sim/toml_fields.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 

@@ -7,7 +7,7 @@
 
 #include "sim/check/finding.h"
 #include "sim/check/route_features.h"
-#include "sim/scenario.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "sim/check/placement.h"
-#include "sim/toml_fields.h"
 
 namespace velkor::sim {
 

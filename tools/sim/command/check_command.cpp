@@ -1,0 +1,188 @@
+#include "sim/command/check_command.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/standard_output.h"
+#include "sim/check/check_report.h"
+#include "sim/check/envelope_chart.h"
+#include "sim/check/placement.h"
+#include "sim/check/progress.h"
+#include "sim/check/report_format.h"
+#include "sim/check/sweep_fork.h"
+#include "sim/command/command_support.h"
+#include "sim/command/output_file.h"
+#include "sim/command/output_options.h"
+#include "sim/run/plugin_host.h"
+#include "sim/scenario/scenario_reader.h"
+
+namespace velkor::sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int refuse(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "velkor-sim check: %s\n", message.c_str());
+    return kCheckNotMade;
+}
+
+}  // namespace
+
+int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err) {
+    if (options.jobs && (*options.jobs < 1 || *options.jobs > kMostJobs)) {
+        return refuse(err, "--jobs " + std::to_string(*options.jobs) + ": give 1 to " +
+                               std::to_string(kMostJobs) + " workers");
+    }
+    std::vector<NamedOutput> named;
+    if (options.reportPath) {
+        named.push_back({"--report", *options.reportPath});
+    }
+    if (options.chartPath) {
+        named.push_back({"--chart", *options.chartPath});
+    }
+    if (const std::string refusal = refuseOutputNames(named, options.scenarioPath);
+        !refusal.empty()) {
+        return refuse(err, refusal);
+    }
+    if (options.reportPath && !endsWith(*options.reportPath, ".md") &&
+        !endsWith(*options.reportPath, ".json")) {
+        return refuse(err, "--report " + *options.reportPath +
+                               ": give a file ending in .md (Markdown) or .json");
+    }
+    std::error_code error;
+    if (options.recordDir &&
+        (options.recordDir->empty() ||
+         (fs::exists(*options.recordDir, error) && !fs::is_directory(*options.recordDir, error)))) {
+        return refuse(err, "--record-worst " + *options.recordDir + ": give a folder");
+    }
+    const ReadResult read = readScenarioFile(options.scenarioPath);
+    if (!read.scenario) {
+        std::fprintf(err, "velkor-sim: %s\n", read.error.c_str());
+        return kCheckNotMade;
+    }
+    const CheckPlan plan = makeCheckPlan(*read.scenario);
+    std::vector<Finding> placement = placementFindings(plan.scenario, plan.route);
+
+    SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
+    const int jobs = options.jobs ? *options.jobs : coreCount();
+    SweepOutcome sweep = runSweepForked(
+        plan, jobs,
+        [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
+    progress.finish();
+    if (sweep.failure) {
+        std::string where;
+        if (sweep.failure->run) {
+            where = " in " + describeRun(plan.grid, *sweep.failure->run);
+        }
+        return refuse(err, "the check could not be made" + where + ": " + sweep.failure->what);
+    }
+    const CheckReport report = assembleReport(plan, std::move(placement), sweep.results);
+
+    // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
+    Recordings recordings;
+    std::vector<DetailedRun> worst;
+    const bool record = options.recordDir.has_value();
+    std::vector<script::CallScript> scripts;
+    if (record || options.chartPath) {
+        WorstRunsAgain again =
+            runWorstAgain(plan, report, sweep.results, record ? &scripts : nullptr);
+        if (!again.failure.empty()) {
+            return refuse(err, "the check could not be made: " + again.failure);
+        }
+        worst = std::move(again.runs);
+        for (const std::size_t run : report.worstRuns) {
+            if (record) {
+                recordings[run] =
+                    (fs::path(*options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
+                        .string();
+            }
+        }
+    }
+    // Every output to its temporary first; none is put in place before all are complete.
+    OutputSet outputs;
+    std::vector<std::pair<OutputFile*, std::string>> texts;
+    if (record) {
+        fs::create_directories(*options.recordDir, error);
+        if (error) {
+            return refuse(err,
+                          "cannot make the folder " + *options.recordDir + ": " + error.message());
+        }
+        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
+            texts.emplace_back(&outputs.add(recordings[report.worstRuns[w]]),
+                               callScriptText(scripts[w]));
+        }
+    }
+    if (options.reportPath) {
+        texts.emplace_back(&outputs.add(*options.reportPath),
+                           endsWith(*options.reportPath, ".json")
+                               ? reportJson(plan, report, sweep.results, recordings)
+                               : reportMarkdown(plan, report, sweep.results, recordings));
+    }
+    if (options.chartPath) {
+        texts.emplace_back(&outputs.add(*options.chartPath),
+                           drawEnvelopeChart(plan, report, sweep.results, worst));
+    }
+    const std::string text = reportText(plan, report, sweep.results, recordings);
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        return refuse(err, "cannot write the report to the standard output");
+    }
+    if (!outputs.open()) {
+        return refuse(err, outputs.error());
+    }
+    for (auto& [file, content] : texts) {
+        file->write(content);
+    }
+    if (!outputs.commit()) {
+        return refuse(err, outputs.error());
+    }
+    return report.exitCode();
+}
+
+void addCheckOptions(CLI::App& app, CheckArguments& a) {
+    app.add_option("SCENARIO", a.options.scenarioPath,
+                   "Scenario file (TOML), - for the standard input")
+        ->type_name("")
+        ->required();
+    a.jobsOption = app.add_option("--jobs", a.jobs,
+                                  "Worker processes, 1 to " + std::to_string(kMostJobs) +
+                                      "; one per core when not given")
+                       ->type_name("N")
+                       ->transform(decimalInteger());
+    a.reportOption =
+        app.add_option("--report", a.report,
+                       "Write the report as Markdown (FILE.md) or JSON (FILE.json) too")
+            ->type_name("FILE");
+    a.chartOption = app.add_option("--chart", a.chart,
+                                   "Draw every run's speed, the worst runs and the findings as SVG")
+                        ->type_name("FILE");
+    a.recordOption =
+        app.add_option("--record-worst", a.recordDir,
+                       "Write each worst run as a call script for velkor-replay into this folder")
+            ->type_name("DIR");
+}
+
+int checkCommand(CheckArguments& a) {
+    if (a.jobsOption->count() > 0) {
+        a.options.jobs = a.jobs;
+    }
+    a.options.reportPath = given(a.reportOption, a.report);
+    a.options.chartPath = given(a.chartOption, a.chart);
+    a.options.recordDir = given(a.recordOption, a.recordDir);
+    const int status = runCheckCommand(a.options, stdout, stderr);
+    if (const std::string failure = finishStandardOutput(); !failure.empty()) {
+        return fail(kCheckNotMade, "cannot write the report to the standard output: " + failure);
+    }
+    return status;
+}
+
+}  // namespace velkor::sim

@@ -1,0 +1,56 @@
+// `velkor-sim check`: the placement findings, the sweep over the grid on forked workers, the
+// report on standard output and, when asked, as Markdown or JSON, the envelope chart and the
+// worst runs as call scripts. Exit codes: 0 no error-level finding, 1 at least one, 2 the
+// check could not be made (bad input, an output not written, a run that crashed or hung).
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace velkor::sim {
+
+inline constexpr int kCheckPassed = 0;
+inline constexpr int kCheckFoundErrors = 1;
+inline constexpr int kCheckNotMade = 2;
+
+inline constexpr const char* kCheckExitCodes =
+    "  0  no error-level finding\n"
+    "  1  at least one error-level finding\n"
+    "  2  the check could not be made: bad input, an output not written, a run that crashed "
+    "or hung";
+
+// The most workers --jobs may ask for.
+inline constexpr int kMostJobs = 64;
+
+struct CheckOptions {
+    std::string scenarioPath;
+    std::optional<int> jobs;                // workers; one per core when not given
+    std::optional<std::string> reportPath;  // .md or .json
+    std::optional<std::string> chartPath;   // the envelope chart, SVG
+    std::optional<std::string> recordDir;   // the worst runs as call scripts
+};
+
+int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);
+
+// What the command line gives the check, before it is settled into CheckOptions.
+struct CheckArguments {
+    CheckOptions options;
+    int jobs = 0;
+    std::string report;
+    std::string chart;
+    std::string recordDir;
+    const CLI::Option* jobsOption = nullptr;
+    const CLI::Option* reportOption = nullptr;
+    const CLI::Option* chartOption = nullptr;
+    const CLI::Option* recordOption = nullptr;
+};
+
+void addCheckOptions(CLI::App& app, CheckArguments& a);
+
+// The check as the command line asked for it, the standard output checked at the end.
+int checkCommand(CheckArguments& a);
+
+}  // namespace velkor::sim

@@ -1,0 +1,91 @@
+#include "sim/command/output_options.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace velkor::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file a path names, for telling two spellings of one file apart from two files.
+fs::path fileOf(const std::string& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) {
+        return path;
+    }
+    fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fileOf(a) == fileOf(b) || fs::equivalent(a, b, error);
+}
+
+std::string refuseName(const NamedOutput& output) {
+    const std::string& path = output.path;
+    const std::string given = std::string(output.option) + " " + path;
+    if (path.empty()) {
+        return std::string(output.option) + ": the file name is empty";
+    }
+    if (path == "-") {
+        return given +
+               ": outputs go to files only, not to the standard output; give a file "
+               "name (./- for a file named -)";
+    }
+    std::error_code error;
+    if (path.back() == '/' || fs::is_directory(path, error)) {
+        return given + ": is a folder; give a file name";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string settleOutputs(OutputRequest& request, const std::string& scenarioPath) {
+    if (request.chartAxis && !request.chart) {
+        return "--chart-x needs --chart: it sets the horizontal axis of the chart";
+    }
+    if (scenarioPath.empty() && !request.anyFile()) {
+        request.chart = "velkor-demo.svg";
+        request.trace = "velkor-demo.csv";
+    }
+    std::vector<NamedOutput> outputs;
+    if (request.chart) {
+        outputs.push_back({"--chart", *request.chart});
+    }
+    if (request.trace) {
+        outputs.push_back({"--trace", *request.trace});
+    }
+    if (request.record) {
+        outputs.push_back({"--record", *request.record});
+    }
+    return refuseOutputNames(outputs, scenarioPath);
+}
+
+std::string refuseOutputNames(const std::vector<NamedOutput>& outputs,
+                              const std::string& scenarioPath) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (std::string refusal = refuseName(outputs[i]); !refusal.empty()) {
+            return refusal;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (sameFile(outputs[j].path, outputs[i].path)) {
+                return std::string(outputs[j].option) + " and " + outputs[i].option +
+                       " name the same file " + outputs[i].path + "; give each its own";
+            }
+        }
+        if (!scenarioPath.empty() && scenarioPath != "-" &&
+            sameFile(scenarioPath, outputs[i].path)) {
+            return std::string(outputs[i].option) + " " + outputs[i].path +
+                   " names the scenario file, which it would overwrite";
+        }
+    }
+    return {};
+}
+
+}  // namespace velkor::sim

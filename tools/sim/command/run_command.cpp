@@ -1,0 +1,162 @@
+#include "sim/command/run_command.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "common/call_script.h"
+#include "common/command_line.h"
+#include "common/exit_codes.h"
+#include "common/standard_output.h"
+#include "sim/command/command_support.h"
+#include "sim/command/output_file.h"
+#include "sim/command/output_options.h"
+#include "sim/run/plugin_host.h"
+#include "sim/run/simulation.h"
+#include "sim/scenario/demo_scenario.h"
+#include "sim/scenario/scenario_reader.h"
+#include "sim/show/account.h"
+#include "sim/show/run_warnings.h"
+#include "sim/show/svg_chart.h"
+#include "sim/show/trace_csv.h"
+
+namespace velkor::sim {
+
+void addRunOptions(CLI::App& app, RunArguments& a) {
+    app.add_option("SCENARIO", a.scenarioPath,
+                   "Scenario file (TOML), - for the standard input; without it, the demo")
+        ->type_name("");
+    a.chartOption =
+        app.add_option("--chart", a.chart, "Write the chart of the run as SVG")->type_name("FILE");
+    a.axisOption =
+        app.add_option("--chart-x", a.axis, "The chart's horizontal axis: position or time")
+            ->type_name("AXIS")
+            ->check(CLI::IsMember({"position", "time"}));
+    a.fromOption = app.add_option("--from", a.from,
+                                  "Draw the chart from here: metres, or seconds after the start "
+                                  "with --chart-x time")
+                       ->type_name("X")
+                       ->transform(decimalReal());
+    a.toOption = app.add_option("--to", a.to, "Draw the chart up to here, as --from")
+                     ->type_name("X")
+                     ->transform(decimalReal());
+    a.traceOption =
+        app.add_option("--trace", a.trace, "Write one CSV row per frame")->type_name("FILE");
+    a.recordOption =
+        app.add_option("--record", a.record, "Write the host calls as a script for velkor-replay")
+            ->type_name("FILE");
+    app.add_flag("-q,--quiet", a.quiet, "Print only the summary");
+    app.add_flag("-v,--handles", a.handles, "Tell every move of the handles too");
+    app.add_flag("--every-event", a.everyEvent,
+                 "Tell every brake, warning and permitted speed change, unfolded");
+}
+
+int runCommand(const RunArguments& a) {
+    const bool demo = a.scenarioPath.empty();
+    OutputRequest request{given(a.chartOption, a.chart), given(a.axisOption, a.axis),
+                          given(a.traceOption, a.trace), given(a.recordOption, a.record)};
+    if (const std::string refusal = settleOutputs(request, a.scenarioPath); !refusal.empty()) {
+        return fail(kExitBadInput, refusal);
+    }
+    ChartWindow window;
+    if (a.fromOption->count() > 0) {
+        window.from = a.from;
+    }
+    if (a.toOption->count() > 0) {
+        window.to = a.to;
+    }
+    if ((window.from || window.to) && !request.chart) {
+        return fail(kExitBadInput, "--from and --to need --chart: they set the chart's window");
+    }
+    // Bounds as far as a route or a run reaches, so that an absurd one gets a message.
+    const bool timeAxis = a.axis == "time";
+    const auto farthest = static_cast<long long>(timeAxis ? kLongestRun / 1000 : kFarthest);
+    const std::string reach = std::to_string(farthest);
+    for (const auto& [bound, name] : {std::pair{window.from, "--from"}, {window.to, "--to"}}) {
+        if (bound && std::fabs(*bound) > static_cast<double>(farthest)) {
+            return fail(kExitBadInput,
+                        std::string(name)
+                            .append(timeAxis ? ": give seconds after the start" : ": give metres")
+                            .append(" within -")
+                            .append(reach)
+                            .append(" to ")
+                            .append(reach));
+        }
+    }
+    if (window.from && window.to && !(*window.from < *window.to)) {
+        return fail(kExitBadInput, "--from must lie before --to");
+    }
+    const ReadResult read = demo ? readScenarioText(kDemoScenarioText, kDemoScenarioName)
+                                 : readScenarioFile(a.scenarioPath);
+    if (!read.scenario) {
+        return fail(kExitBadInput, read.error);
+    }
+    const Scenario& scenario = *read.scenario;
+
+    // Every output goes to its temporary first; none replaces its file before all are done.
+    OutputSet outputs;
+    OutputFile* traceFile = request.trace ? &outputs.add(*request.trace) : nullptr;
+    OutputFile* chartFile = request.chart ? &outputs.add(*request.chart) : nullptr;
+    OutputFile* recordFile = request.record ? &outputs.add(*request.record) : nullptr;
+    if (!outputs.open()) {
+        return fail(kExitNotWritten, outputs.error());
+    }
+    std::optional<TraceWriter> traceWriter;
+    if (traceFile != nullptr) {
+        traceWriter.emplace([traceFile](std::string_view rows) { traceFile->write(rows); });
+        traceWriter->open();
+    }
+    script::CallScript recording;
+    RunOptions options;
+    if (traceWriter) {
+        options.onSample = [&traceWriter](const FrameSample& sample) {
+            traceWriter->write(sample);
+        };
+    }
+    options.recording = recordFile != nullptr ? &recording : nullptr;
+    const RunRecord run = runScenario(scenario, options);
+
+    const std::string account = a.quiet
+                                    ? formatSummary(run.summary)
+                                    : formatAccount(run, AccountOptions{a.handles, a.everyEvent});
+    writeStandardOutput(account);
+    for (const RunWarning& warning : runWarnings(scenario, run)) {
+        std::cerr << "velkor-sim: warning: " << warning.text << "\n";
+    }
+
+    if (traceWriter) {
+        traceWriter->flush();
+    }
+    if (chartFile != nullptr) {
+        const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
+        const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
+        chartFile->write(drawChart(run, title, chartAxis, window));
+        if (const std::string warning = chartWindowWarning(run, chartAxis, window);
+            !warning.empty()) {
+            std::cerr << "velkor-sim: warning: " << warning << "\n";
+        }
+    }
+    if (recordFile != nullptr) {
+        recordFile->write(callScriptText(recording));
+    }
+    if (!outputs.commit()) {
+        return fail(kExitNotWritten, outputs.error());
+    }
+    if (!outputs.files().empty()) {
+        std::cout << "\n";
+    }
+    for (const auto& [file, what] : {std::pair{traceFile, "trace"}, std::pair{chartFile, "chart"},
+                                     std::pair{recordFile, "recording"}}) {
+        if (file != nullptr) {
+            std::cout << what << ": " << std::filesystem::absolute(file->path()).string() << "\n";
+        }
+    }
+    if (const std::string failure = finishStandardOutput(); !failure.empty()) {
+        return fail(kExitNotWritten, "cannot write the account to the standard output: " + failure);
+    }
+    return kExitDone;
+}
+
+}  // namespace velkor::sim

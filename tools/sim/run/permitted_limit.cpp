@@ -1,0 +1,79 @@
+#include "sim/run/permitted_limit.h"
+
+namespace velkor::sim {
+
+namespace {
+
+bool isCurve(double curve) {
+    return curve >= 0.0;
+}
+
+}  // namespace
+
+PermittedLimit permittedLimit(const StateSnapshot& s) {
+    if (!s.protectionActive) {
+        return PermittedLimit::None;
+    }
+    const double p = s.patternSpeed;
+    if (s.released && p == kHoldingSpeed) {
+        return PermittedLimit::Release;
+    }
+    if (s.currentAspectStop && p == 0.0) {
+        return PermittedLimit::StopAspect;
+    }
+    // A curve that comes down exactly to the aspect's speed is named as the curve.
+    const bool curveHere = s.curveLimited && (p == s.stopCurve || p == s.restrictionCurve);
+    if (s.currentAspectSpeed > 0 && p == s.currentAspectSpeed && !curveHere) {
+        return PermittedLimit::AspectLimit;
+    }
+    if (s.postStopLimit && p == kHoldingSpeed) {
+        return PermittedLimit::AfterStop;
+    }
+    const bool stopCurveBelowFloor = isCurve(s.stopCurve) && s.stopCurve < kFloorSpeed;
+    const bool restrictionBelowFloor =
+        isCurve(s.restrictionCurve) && s.restrictionCurve < kFloorSpeed;
+    if (p == kFloorSpeed && s.curveLimited && (stopCurveBelowFloor || restrictionBelowFloor)) {
+        return PermittedLimit::Floor;
+    }
+    if (isCurve(s.stopCurve) && p == s.stopCurve) {
+        return PermittedLimit::StopCurve;
+    }
+    if (isCurve(s.restrictionCurve) && p == s.restrictionCurve) {
+        return PermittedLimit::RestrictionCurve;
+    }
+    if (p == s.maxSpeed) {
+        return PermittedLimit::MaxSpeed;
+    }
+    if (p == kFloorSpeed && s.maxSpeed >= 0 && s.maxSpeed < kFloorSpeed) {
+        return PermittedLimit::Floor;
+    }
+    return PermittedLimit::Other;
+}
+
+const char* permittedLimitText(PermittedLimit limit) {
+    switch (limit) {
+        case PermittedLimit::None:
+            return "protection off";
+        case PermittedLimit::MaxSpeed:
+            return "PMaxspeed";
+        case PermittedLimit::StopCurve:
+            return "the stop curve";
+        case PermittedLimit::RestrictionCurve:
+            return "the restriction curve";
+        case PermittedLimit::Floor:
+            return "the 10 km/h floor";
+        case PermittedLimit::AfterStop:
+            return "15 km/h after a stop";
+        case PermittedLimit::AspectLimit:
+            return "the current aspect's speed";
+        case PermittedLimit::StopAspect:
+            return "the stop aspect";
+        case PermittedLimit::Release:
+            return "15 km/h under the release";
+        case PermittedLimit::Other:
+            break;
+    }
+    return "another limit";
+}
+
+}  // namespace velkor::sim

@@ -1,0 +1,89 @@
+#include "sim/run/plugin_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin/load_state.h"
+#include "settings/real_text.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+namespace velkor::sim {
+
+namespace {
+
+const SettingKey* keyRow(const char* key) {
+    for (const SettingKey& row : kSettingKeys) {
+        if (std::strcmp(row.key, key) == 0) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+double realAsStored(double value) {
+    double stored = 0.0;
+    textToReal(formatFixedReal(value), stored);
+    return stored;
+}
+
+std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values) {
+    std::vector<std::string> lines{std::string("[") + kSettingsSection + "]"};
+    for (const SettingKey& row : kSettingKeys) {
+        std::string text = settings.Version;
+        for (const SettingValue& value : values) {
+            if (std::strcmp(value.key, row.key) != 0) {
+                continue;
+            }
+            text = row.kind == SettingKind::Real ? formatFixedReal(value.real)
+                                                 : formatInteger(value.integer);
+        }
+        lines.push_back(std::string(row.key) + "=" + text);
+    }
+    return lines;
+}
+
+std::string callScriptText(const script::CallScript& recording) {
+    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
+    if (recording.moduleIni) {
+        for (const std::string& line : *recording.moduleIni) {
+            text += "module-ini " + line + "\n";
+        }
+    }
+    for (const script::Call& call : recording.calls) {
+        text += script::formatCall(call);
+        text += '\n';
+    }
+    return text;
+}
+
+PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording)
+    : recording_(recording), plugin_(linkedEntryPoints()) {
+    // The library's load-time state, with the settings as the file gives them.
+    resetToLoadState();
+    for (const SettingValue& value : values) {
+        const SettingKey* row = keyRow(value.key);
+        if (row == nullptr) {
+            continue;
+        }
+        if (row->kind == SettingKind::Integer) {
+            (settings.*(row->integer)).publish(value.integer);
+        } else if (row->kind == SettingKind::Real) {
+            (settings.*(row->real)).publish(realAsStored(value.real));
+        }
+    }
+    if (recording_ != nullptr) {
+        recording_->moduleIni = moduleIniLines(values);
+    }
+}
+
+script::CallAnswer PluginHost::perform(const script::Call& call) {
+    if (recording_ != nullptr) {
+        recording_->calls.push_back(call);
+    }
+    return script::perform(plugin_, call, panel_.data(), sound_.data());
+}
+
+}  // namespace velkor::sim

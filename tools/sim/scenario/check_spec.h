@@ -1,0 +1,48 @@
+// What `velkor-sim check` varies and how strictly it judges: the axes of its grid of runs
+// and the restrictions' tolerances. A scenario's [check] table sets them; without one the
+// built-in grid holds (docs/scenario-format.md).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sim/scenario/setting_value.h"
+#include "sim/scenario/source_place.h"
+
+namespace velkor::sim {
+
+struct SettingsVariant {
+    std::string label;                    // "PEnabled 2, Pdecelerate 2"; empty: the scenario's own
+    std::vector<SettingValue> overrides;  // over the scenario's own settings
+};
+
+// A tolerance of its own for the restriction whose point lies at this position.
+struct RestrictionTolerance {
+    double position = 0.0;   // m, where the restriction starts
+    double tolerance = 0.0;  // km/h
+    SourcePlace where;
+};
+
+// The driver kinds of the grid, by their names in the [check] table.
+inline constexpr const char* kDriverKinds[] = {"own", "careless", "late", "inattentive"};
+
+struct CheckSpec {
+    std::vector<std::string> drivers{"own", "careless", "late", "inattentive"};
+    std::vector<double> carelessOver{10, 20, 40};    // km/h above the planned speeds
+    std::vector<double> carelessBraking{1.5, 2.0};   // times the scenario's braking
+    std::vector<double> lateBy{2, 5};                // s before each braking starts
+    std::vector<double> trainBraking{80, 100, 120};  // % of the brakes' decelerations
+    std::vector<double> startSpeed{90, 100, 110};    // % of the start speed
+    std::vector<double> signalShift{-10, 0, 10};     // s: each aspect change this much later
+    std::vector<SettingsVariant> settings{SettingsVariant{}};
+    double restrictionTolerance = 5.0;  // km/h
+    std::vector<RestrictionTolerance> tolerances;
+    bool given = false;  // the scenario has a [check] table
+    SourcePlace where;   // of the [check] table
+};
+
+// The most runs a grid may have.
+inline constexpr std::size_t kMostRuns = 20000;
+
+}  // namespace velkor::sim

@@ -1,0 +1,233 @@
+#include "sim/scenario/check_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pattern/beacon_codes.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+#include "sim/scenario/scenario.h"
+#include "sim/text/number_text.h"
+
+namespace velkor::sim {
+
+namespace {
+
+SourcePlace placeOf(const toml::node& node) {
+    return {static_cast<int>(node.source().begin.line),
+            static_cast<int>(node.source().begin.column)};
+}
+
+// A list of numbers, each within its limits, none twice.
+std::vector<double> numberList(const Fields& f, std::string_view key, std::vector<double> fallback,
+                               double lowest, double highest, const std::string& meaning) {
+    const toml::node* node = f.find(key);
+    if (node == nullptr) {
+        return fallback;
+    }
+    const auto* array = node->as_array();
+    if (array == nullptr || array->empty()) {
+        f.fail(key, "must be a list of numbers, such as [1, 2]");
+    }
+    std::vector<double> values;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const std::string itemKey = std::string(key) + "[" + std::to_string(i + 1) + "]";
+        const toml::node& item = *array->get(i);
+        const double value = f.realOf(itemKey, item);
+        if (value < lowest || value > highest) {
+            f.source().fail(item.source(), f.keyPath(itemKey),
+                            numberText(value) + " " + meaning + ": give " + numberText(lowest) +
+                                " to " + numberText(highest));
+        }
+        if (std::find(values.begin(), values.end(), value) != values.end()) {
+            f.source().fail(item.source(), f.keyPath(itemKey),
+                            numberText(value) + " is in the list twice");
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::vector<std::string> driverList(const Fields& f) {
+    const toml::node* node = f.find("drivers");
+    if (node == nullptr) {
+        return CheckSpec{}.drivers;
+    }
+    const auto* array = node->as_array();
+    if (array == nullptr || array->empty()) {
+        f.fail("drivers", "must be a list of driver kinds, such as [\"own\", \"late\"]");
+    }
+    std::vector<std::string> drivers;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const toml::node& item = *array->get(i);
+        const std::string itemKey = f.itemPath("drivers", i);
+        const auto* text = item.as_string();
+        if (text == nullptr) {
+            f.source().fail(item.source(), itemKey, "must be a driver kind in quotes");
+        }
+        const std::string name = text->get();
+        const bool known = std::any_of(std::begin(kDriverKinds), std::end(kDriverKinds),
+                                       [&name](const char* kind) { return name == kind; });
+        if (!known) {
+            f.source().fail(item.source(), itemKey,
+                            "\"" + name +
+                                "\" is no driver kind: give \"own\", \"careless\", \"late\" or "
+                                "\"inattentive\"");
+        }
+        if (std::find(drivers.begin(), drivers.end(), name) != drivers.end()) {
+            f.source().fail(item.source(), itemKey, "\"" + name + "\" is in the list twice");
+        }
+        drivers.push_back(name);
+    }
+    return drivers;
+}
+
+std::string settingText(const SettingKey& row, const SettingValue& value) {
+    return std::string(row.key) + " " +
+           (row.kind == SettingKind::Real ? numberText(value.real) : std::to_string(value.integer));
+}
+
+std::vector<SettingsVariant> settingsVariants(const Fields& f) {
+    const auto tables = f.tables("settings");
+    if (tables.empty()) {
+        if (f.has("settings")) {
+            f.fail("settings", "must hold at least one table of settings, such as [{}]");
+        }
+        return {SettingsVariant{}};
+    }
+    std::vector<std::string_view> names;
+    for (const SettingKey& row : kSettingKeys) {
+        if (row.kind != SettingKind::Text) {
+            names.push_back(row.key);
+        }
+    }
+    std::vector<SettingsVariant> variants;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const Fields s(f.source(), *tables[i], f.itemPath("settings", i), names);
+        SettingsVariant variant;
+        for (const SettingKey& row : kSettingKeys) {
+            if (!s.has(row.key)) {
+                continue;
+            }
+            SettingValue value{row.key, 0, 0.0, placeOf(*s.find(row.key))};
+            if (row.kind == SettingKind::Integer) {
+                value.integer = s.integer(row.key);
+            } else {
+                value.real = s.real(row.key);
+            }
+            variant.label += (variant.label.empty() ? "" : ", ") + settingText(row, value);
+            variant.overrides.push_back(value);
+        }
+        variants.push_back(std::move(variant));
+    }
+    return variants;
+}
+
+// Where each restriction of the route starts: the restriction beacon plus its metres.
+std::vector<double> restrictionPoints(const Scenario& scenario) {
+    std::vector<double> points;
+    for (const Beacon& beacon : scenario.beacons) {
+        const BeaconCode code = decodeBeaconCode(beacon.optional);
+        if (beacon.type == kPatternBeaconType &&
+            code.range->kind == BeaconKind::RestrictionTarget) {
+            points.push_back(beacon.position + code.metresAhead);
+        }
+    }
+    return points;
+}
+
+std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& scenario) {
+    std::vector<RestrictionTolerance> result;
+    const auto tables = f.tables("restriction");
+    const std::vector<double> points = restrictionPoints(scenario);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const Fields r(f.source(), *tables[i], f.itemPath("restriction", i),
+                       {"position", "tolerance"});
+        RestrictionTolerance tolerance;
+        tolerance.where = placeOf(*tables[i]);
+        tolerance.position = r.real("position");
+        tolerance.tolerance = r.real("tolerance");
+        if (tolerance.tolerance < 0.0 || tolerance.tolerance > 100.0) {
+            r.fail("tolerance",
+                   numberText(tolerance.tolerance) + " km/h is no tolerance: give 0 to 100 km/h");
+        }
+        if (std::find(points.begin(), points.end(), tolerance.position) == points.end()) {
+            std::string known;
+            for (double point : points) {
+                known += (known.empty() ? "" : ", ") + numberText(point) + " m";
+            }
+            r.fail("position", "no restriction starts at " + numberText(tolerance.position) +
+                                   " m (a restriction beacon's position plus its metres)" +
+                                   (known.empty() ? ": the route has none"
+                                                  : "; restrictions start at " + known));
+        }
+        for (const RestrictionTolerance& other : result) {
+            if (other.position == tolerance.position) {
+                r.fail("position", "a second tolerance for the restriction at " +
+                                       numberText(tolerance.position) + " m");
+            }
+        }
+        result.push_back(tolerance);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::size_t runsAskedFor(const CheckSpec& spec) {
+    std::size_t drivers = 0;
+    for (const std::string& kind : spec.drivers) {
+        if (kind == "careless") {
+            drivers += spec.carelessOver.size() * spec.carelessBraking.size();
+        } else if (kind == "late") {
+            drivers += spec.lateBy.size();
+        } else {
+            drivers += 1;
+        }
+    }
+    return drivers * spec.trainBraking.size() * spec.startSpeed.size() * spec.signalShift.size() *
+           spec.settings.size();
+}
+
+CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
+    CheckSpec spec;
+    if (!top.has("check")) {
+        return spec;
+    }
+    const Fields f(
+        top.source(), top.table("check"), "check",
+        {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
+         "signal_shift", "settings", "restriction_tolerance", "restriction"});
+    spec.given = true;
+    spec.where = placeOf(f.node());
+    spec.drivers = driverList(f);
+    spec.carelessOver = numberList(f, "careless_over", spec.carelessOver, 1, 200,
+                                   "km/h is no speed to keep above the planned speeds");
+    spec.carelessBraking = numberList(f, "careless_braking", spec.carelessBraking, 0.1, 10,
+                                      "is no factor for the planned braking");
+    spec.lateBy = numberList(f, "late_by", spec.lateBy, 0.1, 60, "s is no delay before braking");
+    spec.trainBraking = numberList(f, "train_braking", spec.trainBraking, 10, 300,
+                                   "% is no share of the train's braking");
+    spec.startSpeed =
+        numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
+    spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -600, 600,
+                                  "s is no shift of the aspect changes");
+    spec.settings = settingsVariants(f);
+    spec.restrictionTolerance = f.real("restriction_tolerance", spec.restrictionTolerance);
+    if (spec.restrictionTolerance < 0.0 || spec.restrictionTolerance > 100.0) {
+        f.fail("restriction_tolerance",
+               numberText(spec.restrictionTolerance) + " km/h is no tolerance: give 0 to 100 km/h");
+    }
+    spec.tolerances = tolerances(f, scenario);
+    const std::size_t runs = runsAskedFor(spec);
+    if (runs == 0) {
+        f.fail("drivers", "the grid has no runs");
+    }
+    if (runs > kMostRuns) {
+        top.fail("check", "the grid asks for " + std::to_string(runs) + " runs; at most " +
+                              std::to_string(kMostRuns) + ": shorten its lists");
+    }
+    return spec;
+}
+
+}  // namespace velkor::sim

@@ -1,0 +1,21 @@
+// The account of a run on the terminal: its events in time order, each with the time, the
+// position, the speed and the permitted speed of that moment, and a short summary. Brakes,
+// warnings and changes of the permitted speed that repeat within seconds fold into one line
+// with a count (event_folding.h).
+#pragma once
+
+#include <string>
+
+#include "sim/run/run_record.h"
+
+namespace velkor::sim {
+
+struct AccountOptions {
+    bool handles = false;     // every move of the power, brake and reverser handles too
+    bool everyEvent = false;  // repetitions within seconds each on its own line, unfolded
+};
+
+std::string formatAccount(const RunRecord& record, const AccountOptions& options = {});
+std::string formatSummary(const RunSummary& summary);
+
+}  // namespace velkor::sim

@@ -1,0 +1,450 @@
+#include "sim/show/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "sim/show/svg_text.h"
+#include "sim/text/clock_text.h"
+
+namespace velkor::sim {
+
+namespace {
+
+using svg::escaped;
+using svg::niceStep;
+using svg::number;
+using svg::wholeNumber;
+
+constexpr double kWidth = 1280;
+constexpr double kPlotLeft = 150;
+constexpr double kPlotRight = 1240;
+constexpr double kPlotTop = 120;
+constexpr double kPlotBottom = 520;
+constexpr double kLaneTop = 580;
+constexpr double kLaneHeight = 22;
+constexpr double kLaneGap = 6;
+
+struct Lane {
+    SampleFlag flag;
+    const char* name;
+    const char* colour;
+};
+
+constexpr Lane kLanes[] = {
+    {kPatternLamp, "Pattern lamp", "#f59f00"},
+    {kApproachWarning, "Approach warning", "#e6a100"},
+    {kServiceBrake, "Service brake", "#e8590c"},
+    {kEmergencyBrake, "Emergency brake", "#c92a2a"},
+    {kReleased, "Release (key 0)", "#1098ad"},
+    {kImmediateZone, "Immediate zone", "#5f3dc4"},
+    {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
+    {kVigilanceTrip, "Vigilance trip", "#a61e4d"},
+    {kDoorsOpen, "Doors open", "#2b8a3e"},
+    {kDoorInterlock, "Door interlock", "#5c940d"},
+};
+
+constexpr double kLabelRow = 15;
+constexpr double kLabelCharWidth = 6.4;
+
+struct Series {
+    const char* name;
+    const char* colour;
+    double width;
+    const char* dash;  // empty: solid
+};
+
+constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
+constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
+constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
+constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
+
+// A step of whole clock units (ms) that gives at most about the wanted number of ticks.
+double clockStep(double span, int wanted) {
+    static constexpr double kSeconds[] = {1,   2,   5,    10,   15,   30,    60,    120,  300,
+                                          600, 900, 1800, 3600, 7200, 10800, 21600, 43200};
+    for (double seconds : kSeconds) {
+        if (span / (seconds * 1000.0) <= wanted) {
+            return seconds * 1000.0;
+        }
+    }
+    return 86400000.0;
+}
+
+// The stretch of the run in the window's units: metres, or seconds after the start.
+struct Extent {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+Extent runExtent(const RunRecord& record, ChartAxis axis) {
+    const auto& samples = record.samples;
+    if (samples.empty()) {
+        return {};
+    }
+    if (axis == ChartAxis::Time) {
+        return {0.0, (static_cast<double>(samples.back().time) - samples.front().time) / 1000.0};
+    }
+    Extent extent{samples.front().position, samples.front().position};
+    for (const FrameSample& s : samples) {
+        extent.from = std::min(extent.from, s.position);
+        extent.to = std::max(extent.to, s.position);
+    }
+    return extent;
+}
+
+// The narrowest window drawn, 10 m or 10 s, so that every tick has a label of its own.
+constexpr double kNarrowestWindow = 10.0;
+
+class Chart {
+public:
+    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
+        : record_(record), axis_(axis) {
+        const auto& samples = record.samples;
+        // In the window's units first: metres, or seconds after the start on a time axis.
+        const Extent run = runExtent(record, axis);
+        double from = window.from.value_or(run.from);
+        double to = window.to.value_or(run.to);
+        if (to - from < kNarrowestWindow) {
+            if (window.to && !window.from) {
+                from = to - kNarrowestWindow;
+            } else {
+                to = from + kNarrowestWindow;
+            }
+        }
+        const double start = samples.empty() ? 0.0 : samples.front().time;
+        const auto clockX = [&](double x) {
+            return axis == ChartAxis::Position ? x : start + x * 1000.0;
+        };
+        xMin_ = clockX(from);
+        xMax_ = clockX(to);
+        double top = 10.0;
+        for (const FrameSample& s : samples) {
+            if (!inWindow(s)) {
+                continue;
+            }
+            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
+                            finiteOr(s.restrictionCurve)});
+        }
+        yStep_ = niceStep(top * 1.08, 6);
+        yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
+    }
+
+    std::string draw(const std::string& title);
+    // Once drawn, for the picture's height.
+    ChartScale scale() const {
+        return {kWidth, height_, kPlotLeft, kPlotRight, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
+    }
+
+private:
+    static double finiteOr(float value) { return std::isfinite(value) ? value : 0.0; }
+
+    double xOf(const FrameSample& s) const {
+        return axis_ == ChartAxis::Position ? s.position : static_cast<double>(s.time);
+    }
+    bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
+    double px(double x) const {
+        return kPlotLeft + (x - xMin_) / (xMax_ - xMin_) * (kPlotRight - kPlotLeft);
+    }
+    double py(double speed) const {
+        return kPlotBottom - std::clamp(speed, 0.0, yMax_) / yMax_ * (kPlotBottom - kPlotTop);
+    }
+    std::string xLabel(double x) const {
+        if (axis_ == ChartAxis::Time) {
+            return clockText(static_cast<int32_t>(x), false);
+        }
+        return wholeNumber(x);
+    }
+
+    void axes();
+    void lanes();
+    void marks();
+    struct BeaconLayout {
+        std::vector<double> xs;
+        std::vector<std::string> labels;
+        std::vector<std::size_t> rows;
+        double rowCount = 0.0;
+    };
+    BeaconLayout layOutBeacons() const;
+    void beaconLabels(const BeaconLayout& layout, double top);
+    template <typename Value>
+    void line(const Series& series, Value value);
+    void legend();
+
+    const RunRecord& record_;
+    ChartAxis axis_;
+    double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
+    double height_ = 0;
+    std::string svg_;
+};
+
+void Chart::axes() {
+    for (double y = 0; y <= yMax_ + 1e-9; y += yStep_) {
+        svg_ += "<line class=\"grid\" x1=\"" + number(kPlotLeft) + "\" x2=\"" + number(kPlotRight) +
+                "\" y1=\"" + number(py(y)) + "\" y2=\"" + number(py(y)) + "\"/>\n";
+        svg_ += "<text class=\"tick\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
+                number(py(y) + 4) + "\" text-anchor=\"end\">" + wholeNumber(y) + "</text>\n";
+    }
+    const double xStep =
+        axis_ == ChartAxis::Position ? niceStep(xMax_ - xMin_, 10) : clockStep(xMax_ - xMin_, 10);
+    for (double x = std::ceil(xMin_ / xStep) * xStep; x <= xMax_ + 1e-9; x += xStep) {
+        svg_ += "<line class=\"grid\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
+                "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) + "\"/>\n";
+        svg_ += "<text class=\"tick\" x=\"" + number(px(x)) + "\" y=\"" + number(kPlotBottom + 18) +
+                "\" text-anchor=\"middle\">" + xLabel(x) + "</text>\n";
+    }
+    svg_ += "<rect class=\"frame\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(kPlotTop) +
+            "\" width=\"" + number(kPlotRight - kPlotLeft) + "\" height=\"" +
+            number(kPlotBottom - kPlotTop) + "\"/>\n";
+    svg_ += "<text class=\"axis\" x=\"" + number((kPlotLeft + kPlotRight) / 2) + "\" y=\"" +
+            number(kPlotBottom + 42) + "\" text-anchor=\"middle\">" +
+            (axis_ == ChartAxis::Position ? "Position (m)" : "Time of day (h:min:s)") + "</text>\n";
+    svg_ += "<text class=\"axis\" transform=\"translate(" + number(kPlotLeft - 52) + " " +
+            number((kPlotTop + kPlotBottom) / 2) +
+            ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
+}
+
+// A polyline per stretch where the value exists, thinned to the lowest and highest value
+// of each pixel column so that long runs stay small and keep their shape.
+template <typename Value>
+void Chart::line(const Series& series, Value value) {
+    std::vector<std::string> pieces;
+    svg::ColumnThinner thinner;
+    auto endPiece = [&]() {
+        std::string points = thinner.take();
+        if (!points.empty()) {
+            pieces.push_back(std::move(points));
+        }
+    };
+    for (const FrameSample& s : record_.samples) {
+        const double v = value(s);
+        if (std::isnan(v) || !inWindow(s)) {
+            endPiece();
+            continue;
+        }
+        thinner.add(px(xOf(s)), py(v));
+    }
+    endPiece();
+    for (const std::string& piece : pieces) {
+        svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(series.colour) +
+                "\" stroke-width=\"" + number(series.width) + "\" stroke-linejoin=\"round\"" +
+                (series.dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(series.dash) + "\""
+                                        : std::string()) +
+                " points=\"" + piece + "\"><title>" + series.name + "</title></polyline>\n";
+    }
+}
+
+void Chart::lanes() {
+    double y = kLaneTop;
+    for (const Lane& lane : kLanes) {
+        svg_ += "<text class=\"lane\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
+                number(y + kLaneHeight * 0.7) + "\" text-anchor=\"end\">" + lane.name + "</text>\n";
+        svg_ += "<rect class=\"laneback\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(y) +
+                "\" width=\"" + number(kPlotRight - kPlotLeft) + "\" height=\"" +
+                number(kLaneHeight) + "\"/>\n";
+        const auto& samples = record_.samples;
+        for (std::size_t i = 0; i < samples.size();) {
+            if (!samples[i].has(lane.flag) || !inWindow(samples[i])) {
+                ++i;
+                continue;
+            }
+            double from = xOf(samples[i]);
+            double to = from;
+            const int32_t start = samples[i].time;
+            for (; i < samples.size() && samples[i].has(lane.flag) && inWindow(samples[i]); ++i) {
+                from = std::min(from, xOf(samples[i]));
+                to = std::max(to, xOf(samples[i]));
+            }
+            const int32_t end = samples[i - 1].time;
+            const double left = px(from);
+            const double width = std::max(2.0, px(to) - left);
+            svg_ += "<rect x=\"" + number(left) + "\" y=\"" + number(y + 2) + "\" width=\"" +
+                    number(width) + "\" height=\"" + number(kLaneHeight - 4) + "\" fill=\"" +
+                    lane.colour + "\" rx=\"3\"><title>" + lane.name + ": " + clockText(start) +
+                    " to " + clockText(end) + "</title></rect>\n";
+        }
+        y += kLaneHeight + kLaneGap;
+    }
+}
+
+void Chart::marks() {
+    double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
+    for (const Passage& signal : record_.signals) {
+        const double x = axis_ == ChartAxis::Position ? signal.position : signal.time;
+        if (x < xMin_ || x > xMax_) {
+            continue;
+        }
+        svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
+                "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
+                "\"><title>signal " + escaped(signal.label) +
+                " (name and aspect as the train passed)</title></line>\n";
+        if (px(x) < labelsEnd) {
+            continue;
+        }
+        svg_ += "<text class=\"signaltext\" x=\"" + number(px(x) + 4) + "\" y=\"" +
+                number(kPlotTop + 14) + "\">" + escaped(signal.label) + "</text>\n";
+        labelsEnd = px(x) + 12 + 7.5 * static_cast<double>(signal.label.size());
+    }
+    for (const Passage& beacon : record_.beacons) {
+        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+        if (x < xMin_ || x > xMax_) {
+            continue;
+        }
+        const double cx = px(x);
+        svg_ += "<path class=\"beacon\" d=\"M" + number(cx) + " " + number(kPlotBottom - 1) +
+                " l-6 -11 h12 z\"><title>beacon at " + number(beacon.position) +
+                " m: " + escaped(beacon.label) + "</title></path>\n";
+    }
+}
+
+// Each beacon's code and what it means under the lanes, in rows so that none runs into
+// another; beacons at one point go one under the other.
+Chart::BeaconLayout Chart::layOutBeacons() const {
+    BeaconLayout layout;
+    for (const Passage& beacon : record_.beacons) {
+        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+        if (x >= xMin_ && x <= xMax_) {
+            layout.xs.push_back(px(x));
+            layout.labels.push_back(beacon.label);
+        }
+    }
+    layout.rows = svg::labelRows(layout.xs, layout.labels, kLabelCharWidth);
+    if (!layout.rows.empty()) {
+        layout.rowCount =
+            static_cast<double>(*std::max_element(layout.rows.begin(), layout.rows.end()) + 1);
+    }
+    return layout;
+}
+
+void Chart::beaconLabels(const BeaconLayout& layout, double top) {
+    for (std::size_t i = 0; i < layout.xs.size(); ++i) {
+        const double x = layout.xs[i];
+        const double y = top + static_cast<double>(layout.rows[i]) * kLabelRow;
+        svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(y + 1) +
+                " l-4 -8 h8 z\"/>\n<text class=\"beaconlabel\" x=\"" + number(x + 6) + "\" y=\"" +
+                number(y) + "\">" + escaped(layout.labels[i]) + "</text>\n";
+    }
+}
+
+void Chart::legend() {
+    double x = kPlotLeft;
+    const double y = 96;
+    for (const Series* series : {&kTrainSpeed, &kPermitted, &kStopCurve, &kRestrictionCurve}) {
+        svg_ += "<line x1=\"" + number(x) + "\" x2=\"" + number(x + 28) + "\" y1=\"" +
+                number(y - 4) + "\" y2=\"" + number(y - 4) + "\" stroke=\"" + series->colour +
+                "\" stroke-width=\"" + number(series->width) + "\"" +
+                (series->dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(series->dash) + "\""
+                                         : std::string()) +
+                "/>\n";
+        svg_ += "<text class=\"legend\" x=\"" + number(x + 34) + "\" y=\"" + number(y) + "\">" +
+                series->name + "</text>\n";
+        x += 60 + 7.2 * static_cast<double>(std::char_traits<char>::length(series->name));
+    }
+    svg_ += "<path class=\"beacon\" d=\"M" + number(x + 8) + " " + number(y) +
+            " l-6 -11 h12 z\"/>\n<text class=\"legend\" x=\"" + number(x + 20) + "\" y=\"" +
+            number(y) + "\">Beacon</text>\n";
+    x += 90;
+    svg_ += "<line class=\"signal\" x1=\"" + number(x) + "\" x2=\"" + number(x) + "\" y1=\"" +
+            number(y - 12) + "\" y2=\"" + number(y + 2) + "\"/>\n<text class=\"legend\" x=\"" +
+            number(x + 8) + "\" y=\"" + number(y) + "\">Signal (name, aspect)</text>\n";
+}
+
+std::string Chart::draw(const std::string& title) {
+    const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
+    const BeaconLayout beacons = layOutBeacons();
+    const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
+    height_ = height;
+    svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
+            number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
+            "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
+    svg_ +=
+        "<style>\n"
+        ".grid{stroke:#e9ecef;stroke-width:1}\n"
+        ".frame{fill:none;stroke:#868e96;stroke-width:1}\n"
+        ".tick{font-size:12px;fill:#495057}\n"
+        ".axis{font-size:14px;fill:#212529}\n"
+        ".legend{font-size:13px;fill:#212529}\n"
+        ".lane{font-size:13px;fill:#212529}\n"
+        ".laneback{fill:#f8f9fa;stroke:#dee2e6}\n"
+        ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
+        ".signaltext{font-size:12px;fill:#343a40;font-weight:bold}\n"
+        ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n"
+        ".beaconlabel{font-size:11px;fill:#343a40}\n"
+        "</style>\n";
+    svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg_ += "<text x=\"" + number(kPlotLeft) +
+            "\" y=\"38\" font-size=\"20px\" font-weight=\"bold\" fill=\"#212529\">" +
+            escaped(title) + "</text>\n";
+    const RunSummary& s = record_.summary;
+    char subtitle[256];
+    std::snprintf(subtitle, sizeof subtitle,
+                  "%.0f m in %.0f s, top speed %.1f km/h. Protection: %d warning%s, %d service "
+                  "brake%s, %d emergency brake%s. Vigilance: %d alarm%s, %d trip%s.",
+                  s.endPosition - s.startPosition, (s.endTime - s.startTime) / 1000.0, s.topSpeed,
+                  s.approachWarnings, s.approachWarnings == 1 ? "" : "s", s.serviceBrakes,
+                  s.serviceBrakes == 1 ? "" : "s", s.emergencyBrakes,
+                  s.emergencyBrakes == 1 ? "" : "s", s.vigilanceAlarms,
+                  s.vigilanceAlarms == 1 ? "" : "s", s.vigilanceTrips,
+                  s.vigilanceTrips == 1 ? "" : "s");
+    svg_ += "<text x=\"" + number(kPlotLeft) + "\" y=\"62\" font-size=\"14px\" fill=\"#495057\">" +
+            escaped(subtitle) + "</text>\n";
+    legend();
+    axes();
+    lanes();
+    line(kPermitted, [](const FrameSample& f) { return double(f.permitted); });
+    line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
+    line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
+    line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
+    marks();
+    beaconLabels(beacons, labelsTop);
+    svg_ += "</svg>\n";
+    return std::move(svg_);
+}
+
+}  // namespace
+
+std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
+                      const ChartWindow& window, ChartScale* scale) {
+    Chart chart(record, axis, window);
+    std::string svg = chart.draw(title);
+    if (scale != nullptr) {
+        *scale = chart.scale();
+    }
+    return svg;
+}
+
+std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {
+    const auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return std::string(text);
+    };
+    const Extent run = runExtent(record, axis);
+    const bool beyond = window.from && *window.from > run.to;
+    const bool before = window.to && *window.to < run.from;
+    if (!beyond && !before) {
+        return {};
+    }
+    const char* unit = axis == ChartAxis::Position ? " m" : " s";
+    std::string text = "the chart's window";
+    if (window.from) {
+        text.append(" from ").append(shown(*window.from)).append(unit);
+    }
+    if (window.to) {
+        text.append(" to ").append(shown(*window.to)).append(unit);
+    }
+    text.append(" holds none of the run, which went from ")
+        .append(shown(run.from))
+        .append(unit)
+        .append(" to ")
+        .append(shown(run.to))
+        .append(unit)
+        .append(axis == ChartAxis::Time ? " after its start" : "")
+        .append(": the chart shows no train");
+    return text;
+}
+
+}  // namespace velkor::sim
