@@ -15,7 +15,9 @@
 #include <deque>
 #include <string>
 
+#include "common/interrupt_cleanup.h"
 #include "sim/check/result_codec.h"
+#include "sim/text/clock_text.h"
 
 namespace velkor::sim {
 
@@ -55,17 +57,43 @@ bool readAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// What a worker sends: a result, its length first; or, in place of a length, this mark and
+// the simulated time its run has reached.
+constexpr uint32_t kProgressMark = 0xffffffffu;
+// Frames between two looks at the clock, to tell whether the progress is due.
+constexpr unsigned kFramesPerLook = 64;
+
 // A worker: takes run indexes from its command pipe until it closes, and answers each with
-// the run's result, its length first.
-[[noreturn]] void workerMain(const CheckPlan& plan, int commandFd, int resultFd) {
+// the run's result, its length first, telling the run's simulated time as it goes.
+[[noreturn]] void workerMain(const CheckPlan& plan, const ForkOptions& options, int commandFd,
+                             int resultFd) {
+    cleanup::leaveToParent();
     for (;;) {
         uint32_t index = 0;
         if (!readAll(commandFd, &index, sizeof index)) {
             ::_exit(0);
         }
+        unsigned frames = 0;
+        Clock::time_point told = Clock::now();
+        const auto onSample = [&](const FrameSample& sample) {
+            if (options.frameHook) {
+                options.frameHook(index, sample.time);
+            }
+            if (++frames % kFramesPerLook != 0) {
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            if (std::chrono::duration<double>(now - told).count() >= kProgressSeconds) {
+                told = now;
+                const uint32_t progress[2] = {kProgressMark, static_cast<uint32_t>(sample.time)};
+                if (!writeAll(resultFd, progress, sizeof progress)) {
+                    ::_exit(3);
+                }
+            }
+        };
         RunResult result;
         try {
-            result = runGridPoint(plan, index);
+            result = runGridPoint(plan, index, onSample);
         } catch (const std::exception& error) {
             result = RunResult{};
             result.index = index;
@@ -90,12 +118,16 @@ struct Worker {
     // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
     // that it starts at once when the first is done.
     std::deque<std::size_t> runs;
-    Clock::time_point since;  // when it started the first
+    // How far the first has got: the simulated time last told (none before the first
+    // progress), and when it last advanced.
+    std::optional<int32_t> reached;
+    Clock::time_point since;
 
     std::optional<std::size_t> run() const {
         return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
     }
     std::string buffer;
+    int note = -1;  // for an interrupt to end it
 };
 
 void closeFd(int& fd) {
@@ -118,9 +150,9 @@ std::string exitText(int status) {
 
 class ForkedSweep {
 public:
-    ForkedSweep(const CheckPlan& plan, int jobs, const SweepProgressFn& progress)
-        : plan_(plan), total_(plan.grid.size()), progress_(progress) {
-        jobs_ = static_cast<std::size_t>(std::max(1, jobs));
+    ForkedSweep(const CheckPlan& plan, const ForkOptions& options, const SweepProgressFn& progress)
+        : plan_(plan), options_(options), total_(plan.grid.size()), progress_(progress) {
+        jobs_ = static_cast<std::size_t>(std::max(1, options.jobs));
         jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
     }
 
@@ -167,6 +199,8 @@ private:
             fail(std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno));
             return;
         }
+        // Started and noted in one step, so that an interrupt ends it whenever it comes.
+        cleanup::HoldInterrupts hold;
         const pid_t pid = ::fork();
         if (pid < 0) {
             fail(std::nullopt, std::string("cannot start a worker: ") + std::strerror(errno));
@@ -183,12 +217,13 @@ private:
             }
             ::close(command[1]);
             ::close(result[0]);
-            workerMain(plan_, command[0], result[1]);
+            workerMain(plan_, options_, command[0], result[1]);
         }
         ::close(command[0]);
         ::close(result[1]);
         Worker worker;
         worker.pid = pid;
+        worker.note = cleanup::noteProcess(pid);
         worker.commandFd = command[1];
         worker.resultFd = result[0];
         workers_.push_back(std::move(worker));
@@ -201,7 +236,7 @@ private:
         while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
             const auto index = static_cast<uint32_t>(next_++);
             if (worker.runs.empty()) {
-                worker.since = Clock::now();
+                startedRun(worker, Clock::now());
             }
             worker.runs.push_back(index);
             if (!writeAll(worker.commandFd, &index, sizeof index)) {
@@ -213,39 +248,21 @@ private:
         }
     }
 
-    // How long a run may take before it is taken for hung, and what set that: ten times the
-    // median run, at least kHangFloorSeconds, and at least twice what the longest run the
-    // scenario allows (to its end time, or the longest a run may take) takes at the median
-    // pace, so that a train that stands to the end of a long run is not taken for a hang.
-    struct HangLimit {
-        double seconds;
-        std::string what;
-    };
+    // The first run in hand starts now: it has not got anywhere yet.
+    static void startedRun(Worker& worker, Clock::time_point now) {
+        worker.reached.reset();
+        worker.since = now;
+    }
 
-    HangLimit limit() {
-        if (durations_.size() < 3) {
-            return {kFirstRunsLimitSeconds, "the limit before three runs are done"};
-        }
-        const auto median = [](std::vector<double> values) {
-            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            return *middle;
-        };
-        const Scenario& scenario = plan_.scenario;
-        int32_t longest = kLongestRun;
-        if (scenario.run.untilTime) {
-            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
-        }
-        HangLimit chosen{kHangFloorSeconds, "the least a run is given"};
-        if (const double tenMedians = 10.0 * median(durations_); tenMedians > chosen.seconds) {
-            chosen = {tenMedians, "ten times the median run"};
-        }
-        const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
-        if (longestAtPace > chosen.seconds) {
-            chosen = {longestAtPace,
-                      "twice what a run to the scenario's end takes at the others' pace"};
-        }
-        return chosen;
+    // Ends the worker's note and waits for it to end; the note goes first, so that an
+    // interrupt never signals a process of that number that is no longer this worker.
+    static int reap(Worker& worker) {
+        cleanup::forget(worker.note);
+        worker.note = -1;
+        int status = 0;
+        ::waitpid(worker.pid, &status, 0);
+        worker.pid = -1;
+        return status;
     }
 
     void wait() {
@@ -284,10 +301,8 @@ private:
         if (got <= 0) {
             // The worker has ended: as it should once it has no more runs, or else it died.
             closeFd(worker.resultFd);
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             const bool finished = worker.runs.empty() && worker.commandFd < 0;
             if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(worker.run(), "a worker (process " + std::to_string(pid) + ") " +
@@ -303,6 +318,20 @@ private:
                 return;
             }
             std::memcpy(&length, worker.buffer.data(), sizeof length);
+            if (length == kProgressMark) {
+                uint32_t time = 0;
+                if (worker.buffer.size() < sizeof length + sizeof time) {
+                    return;
+                }
+                std::memcpy(&time, worker.buffer.data() + sizeof length, sizeof time);
+                worker.buffer.erase(0, sizeof length + sizeof time);
+                const auto reached = static_cast<int32_t>(time);
+                if (!worker.reached || reached > *worker.reached) {
+                    worker.reached = reached;
+                    worker.since = Clock::now();
+                }
+                continue;
+            }
             if (worker.buffer.size() < sizeof length + length) {
                 return;
             }
@@ -317,12 +346,7 @@ private:
                 fail(worker.run(), "the run failed: " + result->failure);
                 return;
             }
-            const Clock::time_point now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            durations_.push_back(seconds);
-            const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
-            paces_.push_back(seconds / std::max(1.0, simulated));
-            worker.since = now;  // the next run in hand starts now
+            startedRun(worker, Clock::now());  // the next run in hand starts now
             const std::size_t index = result->index;
             outcome_.results[index] = std::move(*result);
             ++done_;
@@ -334,22 +358,22 @@ private:
         }
     }
 
+    // A run is hung when its simulated time has stood still for the stall period (or it
+    // has told none for that long since it started).
     void watchForHangs() {
-        const HangLimit hang = limit();
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
             if (!worker.run() || worker.pid < 0) {
                 continue;
             }
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            if (seconds > hang.seconds) {
-                char taken[32];
-                std::snprintf(taken, sizeof taken, "%.1f s", hang.seconds);
-                fail(worker.run(), std::string("the run took more than ")
-                                       .append(taken)
-                                       .append(" (")
-                                       .append(hang.what)
-                                       .append(") and was stopped"));
+            const double stood = std::chrono::duration<double>(now - worker.since).count();
+            if (stood > options_.stallSeconds) {
+                char period[32];
+                std::snprintf(period, sizeof period, "%.1f s", options_.stallSeconds);
+                const std::string where = worker.reached ? "stood at " + clockText(*worker.reached)
+                                                         : "did not get past the start";
+                fail(worker.run(), "the run's simulated time " + where + " for more than " +
+                                       period + ", so it was taken for hung and stopped");
                 return;
             }
         }
@@ -369,10 +393,8 @@ private:
             if (worker.pid < 0) {
                 continue;
             }
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(std::nullopt, "a worker (process " + std::to_string(pid) + ") " +
                                        exitText(status) + " after its last run");
@@ -386,21 +408,19 @@ private:
             closeFd(worker.resultFd);
             if (worker.pid > 0) {
                 ::kill(worker.pid, SIGKILL);
-                ::waitpid(worker.pid, nullptr, 0);
-                worker.pid = -1;
+                reap(worker);
             }
         }
     }
 
     const CheckPlan& plan_;
+    const ForkOptions& options_;
     std::size_t total_;
     const SweepProgressFn& progress_;
     std::size_t jobs_ = 1;
     std::vector<Worker> workers_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
-    std::vector<double> durations_;  // of the runs done, s
-    std::vector<double> paces_;      // of the runs done, s per simulated s
     SweepOutcome outcome_;
 };
 
@@ -411,8 +431,9 @@ int coreCount() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-SweepOutcome runSweepForked(const CheckPlan& plan, int jobs, const SweepProgressFn& progress) {
-    return ForkedSweep(plan, jobs, progress).run();
+SweepOutcome runSweepForked(const CheckPlan& plan, const ForkOptions& options,
+                            const SweepProgressFn& progress) {
+    return ForkedSweep(plan, options, progress).run();
 }
 
 }  // namespace velkor::sim
