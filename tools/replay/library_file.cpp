@@ -44,14 +44,30 @@ std::string cutShort(const std::string& what, std::uint64_t end, std::uint64_t s
            ", and the file ends at " + std::to_string(size);
 }
 
-// A part of count items of length bytes at offset, which must lie within the file.
-std::string checkTable(const Bytes& file, const std::string& what, std::uint64_t offset,
-                       std::uint64_t count, std::uint64_t length) {
+// The part of the file a table's entry names; a length of 0 names none.
+struct Extent {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+// A table of count entries of size bytes at offset, which must lie within the file, and the
+// part of the file each entry names (extentOf, given where the entry is), which must too.
+template <typename ExtentOf>
+std::string checkTable(const Bytes& file, const std::string& table, const std::string& entry,
+                       std::uint64_t offset, std::uint64_t count, std::uint64_t size,
+                       ExtentOf extentOf) {
     if (count == 0) {
         return {};
     }
-    if (length == 0 || count > file.size() / length || !file.holds(offset, count * length)) {
-        return cutShort(what, offset + count * length, file.size());
+    if (size == 0 || count > file.size() / size || !file.holds(offset, count * size)) {
+        return cutShort("its " + table, offset + count * size, file.size());
+    }
+    for (std::uint64_t e = 0; e < count; ++e) {
+        const Extent part = extentOf(offset + e * size);
+        if (part.length != 0 && !file.holds(part.offset, part.length)) {
+            return cutShort(entry + " " + std::to_string(e), part.offset + part.length,
+                            file.size());
+        }
     }
     return {};
 }
@@ -78,38 +94,23 @@ std::string checkElf(Bytes& file) {
     const std::uint64_t segments = file.number(wide ? 56 : 44, 2);
     const std::uint64_t sectionSize = file.number(wide ? 58 : 46, 2);
     const std::uint64_t sections = file.number(wide ? 60 : 48, 2);
-    if (std::string refusal =
-            checkTable(file, "its program header table", segmentsAt, segments, segmentSize);
-        !refusal.empty()) {
-        return refusal;
-    }
-    for (std::uint64_t s = 0; s < segments; ++s) {
-        const std::uint64_t at = segmentsAt + s * segmentSize;
-        const std::uint64_t offset = file.number(at + (wide ? 8 : 4), word);
-        const std::uint64_t length = file.number(at + (wide ? 32 : 16), word);
-        if (!file.holds(offset, length)) {
-            return cutShort("segment " + std::to_string(s), offset + length, file.size());
-        }
-    }
-    if (sectionsAt == 0) {
-        return {};
-    }
-    if (std::string refusal =
-            checkTable(file, "its section header table", sectionsAt, sections, sectionSize);
-        !refusal.empty()) {
+    const std::string refusal =
+        checkTable(file, "program header table", "segment", segmentsAt, segments, segmentSize,
+                   [&](std::uint64_t at) {
+                       return Extent{file.number(at + (wide ? 8 : 4), word),
+                                     file.number(at + (wide ? 32 : 16), word)};
+                   });
+    if (!refusal.empty() || sectionsAt == 0) {
         return refusal;
     }
     constexpr std::uint64_t kNoBits = 8;  // a section that takes no room in the file
-    for (std::uint64_t s = 0; s < sections; ++s) {
-        const std::uint64_t at = sectionsAt + s * sectionSize;
-        const std::uint64_t type = file.number(at + 4, 4);
-        const std::uint64_t offset = file.number(at + (wide ? 24 : 16), word);
-        const std::uint64_t length = file.number(at + (wide ? 32 : 20), word);
-        if (type != kNoBits && !file.holds(offset, length)) {
-            return cutShort("section " + std::to_string(s), offset + length, file.size());
-        }
-    }
-    return {};
+    return checkTable(file, "section header table", "section", sectionsAt, sections, sectionSize,
+                      [&](std::uint64_t at) {
+                          return file.number(at + 4, 4) == kNoBits
+                                     ? Extent{0, 0}
+                                     : Extent{file.number(at + (wide ? 24 : 16), word),
+                                              file.number(at + (wide ? 32 : 20), word)};
+                      });
 }
 
 std::string checkPe(const Bytes& file) {
@@ -132,21 +133,11 @@ std::string checkPe(const Bytes& file) {
         return cutShort("its optional header", optionalAt + optionalSize, file.size());
     }
     constexpr std::uint64_t kSectionHeader = 40;
-    const std::uint64_t tableAt = optionalAt + optionalSize;
-    if (std::string refusal =
-            checkTable(file, "its section table", tableAt, sections, kSectionHeader);
-        !refusal.empty()) {
-        return refusal;
-    }
-    for (std::uint64_t s = 0; s < sections; ++s) {
-        const std::uint64_t at = tableAt + s * kSectionHeader;
-        const std::uint64_t length = file.number(at + 16, 4);  // SizeOfRawData
-        const std::uint64_t offset = file.number(at + 20, 4);  // PointerToRawData
-        if (length != 0 && !file.holds(offset, length)) {
-            return cutShort("section " + std::to_string(s), offset + length, file.size());
-        }
-    }
-    return {};
+    return checkTable(file, "section table", "section", optionalAt + optionalSize, sections,
+                      kSectionHeader, [&file](std::uint64_t at) {
+                          // PointerToRawData, SizeOfRawData
+                          return Extent{file.number(at + 20, 4), file.number(at + 16, 4)};
+                      });
 }
 
 }  // namespace
