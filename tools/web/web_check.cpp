@@ -173,8 +173,7 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     for (const Finding& finding : report.findings) {
         json += first ? "" : ",";
         first = false;
-        appendDiagnostic(json, severityName(finding.severity),
-                         {finding.where.line, finding.where.column},
+        appendDiagnostic(json, severityName(finding.severity), finding.where,
                          findingMessage(*plan, finding));
     }
     json += "],\"errors\":" + std::to_string(report.errors) +
