@@ -299,23 +299,4 @@ CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement
     return report;
 }
 
-WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
-                             const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts) {
-    WorstRunsAgain again;
-    if (scripts != nullptr) {
-        scripts->assign(report.worstRuns.size(), {});
-    }
-    for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
-        const std::size_t run = report.worstRuns[w];
-        again.runs.push_back(
-            runGridPointInDetail(plan, run, scripts != nullptr ? &(*scripts)[w] : nullptr));
-        if (again.runs.back().result.outputDigest != results[run].outputDigest) {
-            again.failure = describeRun(plan.grid, run) + " gave other outputs when run again";
-            break;
-        }
-    }
-    return again;
-}
-
 }  // namespace velkor::sim
