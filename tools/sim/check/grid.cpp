@@ -87,7 +87,11 @@ Grid buildGrid(const Scenario& scenario) {
             vigilanceSomewhere || settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
     }
     for (const std::string& name : spec.drivers) {
-        const DriverKindRow& row = *driverKindNamed(name);
+        const DriverKindRow* kind = driverKindNamed(name);
+        if (kind == nullptr) {
+            continue;  // the [check] table's reading refuses it
+        }
+        const DriverKindRow& row = *kind;
         if (row.kind == DriverKind::Inattentive && !vigilanceSomewhere) {
             grid.leftOut.push_back(
                 "the inattentive driver: the vigilance device is off (EBEnabled 0)");

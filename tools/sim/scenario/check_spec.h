@@ -25,23 +25,15 @@ struct RestrictionTolerance {
     SourcePlace where;
 };
 
-// Every driver kind's name, in the order of their table: the default grid's drivers.
-inline std::vector<std::string> allDriverKinds() {
-    std::vector<std::string> names;
-    for (const DriverKindRow& row : kDriverKinds) {
-        names.emplace_back(row.name);
-    }
-    return names;
-}
-
 struct CheckSpec {
-    std::vector<std::string> drivers = allDriverKinds();  // by their names in kDriverKinds
-    std::vector<double> carelessOver{10, 20, 40};         // km/h above the planned speeds
-    std::vector<double> carelessBraking{1.5, 2.0};        // times the scenario's braking
-    std::vector<double> lateBy{2, 5};                     // s before each braking starts
-    std::vector<double> trainBraking{80, 100, 120};       // % of the brakes' decelerations
-    std::vector<double> startSpeed{90, 100, 110};         // % of the start speed
-    std::vector<double> signalShift{-10, 0, 10};          // s: each aspect change this much later
+    // Driver kinds by their names; every kind, in the order of their table, by default.
+    std::vector<std::string> drivers = allDriverKindNames();
+    std::vector<double> carelessOver{10, 20, 40};    // km/h above the planned speeds
+    std::vector<double> carelessBraking{1.5, 2.0};   // times the scenario's braking
+    std::vector<double> lateBy{2, 5};                // s before each braking starts
+    std::vector<double> trainBraking{80, 100, 120};  // % of the brakes' decelerations
+    std::vector<double> startSpeed{90, 100, 110};    // % of the start speed
+    std::vector<double> signalShift{-10, 0, 10};     // s: each aspect change this much later
     std::vector<SettingsVariant> settings{SettingsVariant{}};
     double restrictionTolerance = 5.0;  // km/h
     std::vector<RestrictionTolerance> tolerances;

@@ -168,7 +168,8 @@ std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& sc
 std::size_t runsAskedFor(const CheckSpec& spec) {
     std::size_t drivers = 0;
     for (const std::string& name : spec.drivers) {
-        switch (driverKindNamed(name)->axis) {
+        const DriverKindRow* kind = driverKindNamed(name);
+        switch (kind != nullptr ? kind->axis : DriverAxis::None) {
             case DriverAxis::None:
                 drivers += 1;
                 break;

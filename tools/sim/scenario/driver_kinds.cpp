@@ -22,6 +22,14 @@ const DriverKindRow* driverKindNamed(std::string_view name) {
     return nullptr;
 }
 
+std::vector<std::string> allDriverKindNames() {
+    std::vector<std::string> names;
+    for (const DriverKindRow& row : kDriverKinds) {
+        names.emplace_back(row.name);
+    }
+    return names;
+}
+
 std::string driverKindNames() {
     std::string names;
     const std::size_t count = std::size(kDriverKinds);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkor::sim {
 
@@ -35,6 +36,9 @@ inline constexpr DriverKindRow kDriverKinds[] = {
 // The row of a kind, and of a name (null when no kind has it).
 const DriverKindRow& driverKindRow(DriverKind kind);
 const DriverKindRow* driverKindNamed(std::string_view name);
+
+// Every kind's name, in the table's order.
+std::vector<std::string> allDriverKindNames();
 
 // Every kind's name in quotes, the last after "or": "\"own\", \"careless\" or \"late\"".
 std::string driverKindNames();
