@@ -203,7 +203,7 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
         }
     }
     if ((flags & kVelkorRecording) != 0) {
-        parts[kVelkorRecordingText] = callScriptText(recording);
+        parts[kVelkorRecordingText] = script::callScriptText(recording);
     }
     s.samples.reserve(s.record.samples.size() * 4);
     for (const FrameSample& sample : s.record.samples) {

@@ -1,12 +1,12 @@
 // Runs scenarios in velkor-sim's WebAssembly module, away from the page's thread. Each
 // worker has its own module instance, and so its own plug-in state: it takes one message
 // at a time, one run after another.
-/* global createVelkor, importScripts */
+/* global createVelkor, importScripts, VELKOR_FLAGS, VELKOR_PARTS */
 importScripts('velkor.js');
 
-const FLAG = { chart: 1, trace: 2, recording: 4, handles: 8, timeAxis: 16 };
-const PART = { result: 0, account: 1, chart: 2, trace: 3, recording: 4, samples: 5,
-               checkResults: 6, reportText: 7, reportMarkdown: 8, reportJson: 9, envelope: 10 };
+// The run flags and the parts, as velkor.js gives them from the module's interface list.
+const FLAG = VELKOR_FLAGS;
+const PART = VELKOR_PARTS;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const ready = createVelkor();

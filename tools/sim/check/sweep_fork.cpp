@@ -71,10 +71,9 @@ bool readAll(int fd, void* data, std::size_t size) {
             result.index = index;
             result.failure = error.what();
         }
-        const std::string text = encodeRunResult(result);
-        const auto length = static_cast<uint32_t>(text.size());
-        if (!writeAll(resultFd, &length, sizeof length) ||
-            !writeAll(resultFd, text.data(), text.size())) {
+        std::string framed;
+        appendFramed(framed, encodeRunResult(result));
+        if (!writeAll(resultFd, framed.data(), framed.size())) {
             ::_exit(3);
         }
     }
@@ -298,17 +297,13 @@ private:
         }
         worker.buffer.append(chunk, static_cast<std::size_t>(got));
         for (;;) {
-            uint32_t length = 0;
-            if (worker.buffer.size() < sizeof length) {
+            std::string_view rest = worker.buffer;
+            const std::optional<std::string_view> framed = takeFramed(rest);
+            if (!framed) {
                 return;
             }
-            std::memcpy(&length, worker.buffer.data(), sizeof length);
-            if (worker.buffer.size() < sizeof length + length) {
-                return;
-            }
-            std::optional<RunResult> result =
-                decodeRunResult(std::string_view(worker.buffer).substr(sizeof length, length));
-            worker.buffer.erase(0, sizeof length + length);
+            std::optional<RunResult> result = decodeRunResult(*framed);
+            worker.buffer.erase(0, worker.buffer.size() - rest.size());
             if (!result || !worker.run() || result->index != *worker.run()) {
                 fail(worker.run(), "a worker sent a result that cannot be read");
                 return;

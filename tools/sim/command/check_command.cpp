@@ -7,16 +7,12 @@
 
 #include "common/command_line.h"
 #include "common/standard_output.h"
-#include "sim/check/check_report.h"
-#include "sim/check/envelope_chart.h"
-#include "sim/check/placement.h"
+#include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
-#include "sim/check/report_format.h"
 #include "sim/check/sweep_fork.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
 #include "sim/command/output_options.h"
-#include "sim/run/plugin_host.h"
 #include "sim/scenario/scenario_reader.h"
 
 namespace velkor::sim {
@@ -70,69 +66,42 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         return kCheckNotMade;
     }
     const CheckPlan plan = makeCheckPlan(*read.scenario);
-    std::vector<Finding> placement = placementFindings(plan.scenario, plan.route);
-
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     const int jobs = options.jobs ? *options.jobs : coreCount();
-    SweepOutcome sweep = runSweepForked(
+    const SweepOutcome sweep = runSweepForked(
         plan, jobs,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
-    if (sweep.failure) {
-        std::string where;
-        if (sweep.failure->run) {
-            where = " in " + describeRun(plan.grid, *sweep.failure->run);
-        }
-        return refuse(err, "the check could not be made" + where + ": " + sweep.failure->what);
-    }
-    const CheckReport report = assembleReport(plan, std::move(placement), sweep.results);
-
-    // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
-    Recordings recordings;
-    std::vector<DetailedRun> worst;
-    const bool record = options.recordDir.has_value();
-    std::vector<script::CallScript> scripts;
-    if (record || options.chartPath) {
-        WorstRunsAgain again =
-            runWorstAgain(plan, report, sweep.results, record ? &scripts : nullptr);
-        if (!again.failure.empty()) {
-            return refuse(err, "the check could not be made: " + again.failure);
-        }
-        worst = std::move(again.runs);
-        for (const std::size_t run : report.worstRuns) {
-            if (record) {
-                recordings[run] =
-                    (fs::path(*options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
-                        .string();
-            }
-        }
+    CheckWanted wanted;
+    wanted.markdown = options.reportPath && !endsWith(*options.reportPath, ".json");
+    wanted.json = options.reportPath && endsWith(*options.reportPath, ".json");
+    wanted.chart = options.chartPath.has_value();
+    wanted.recordDir = options.recordDir;
+    const CheckOutputs made = checkOutputs(plan, sweep, wanted);
+    if (!made.failure.empty()) {
+        return refuse(err, made.failure);
     }
     // Every output to its temporary first; none is put in place before all are complete.
     OutputSet outputs;
-    std::vector<std::pair<OutputFile*, std::string>> texts;
-    if (record) {
+    std::vector<std::pair<OutputFile*, const std::string*>> texts;
+    if (options.recordDir) {
         fs::create_directories(*options.recordDir, error);
         if (error) {
             return refuse(err,
                           "cannot make the folder " + *options.recordDir + ": " + error.message());
         }
-        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
-            texts.emplace_back(&outputs.add(recordings[report.worstRuns[w]]),
-                               callScriptText(scripts[w]));
+        for (const auto& [path, script] : made.recordings) {
+            texts.emplace_back(&outputs.add(path), &script);
         }
     }
     if (options.reportPath) {
         texts.emplace_back(&outputs.add(*options.reportPath),
-                           endsWith(*options.reportPath, ".json")
-                               ? reportJson(plan, report, sweep.results, recordings)
-                               : reportMarkdown(plan, report, sweep.results, recordings));
+                           wanted.json ? &made.json : &made.markdown);
     }
     if (options.chartPath) {
-        texts.emplace_back(&outputs.add(*options.chartPath),
-                           drawEnvelopeChart(plan, report, sweep.results, worst));
+        texts.emplace_back(&outputs.add(*options.chartPath), &made.chart);
     }
-    const std::string text = reportText(plan, report, sweep.results, recordings);
-    std::fwrite(text.data(), 1, text.size(), out);
+    std::fwrite(made.text.data(), 1, made.text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         return refuse(err, "cannot write the report to the standard output");
     }
@@ -140,12 +109,12 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         return refuse(err, outputs.error());
     }
     for (auto& [file, content] : texts) {
-        file->write(content);
+        file->write(*content);
     }
     if (!outputs.commit()) {
         return refuse(err, outputs.error());
     }
-    return report.exitCode();
+    return made.report.exitCode();
 }
 
 void addCheckOptions(CLI::App& app, CheckArguments& a) {

@@ -139,7 +139,7 @@ int runCommand(const RunArguments& a) {
         }
     }
     if (recordFile != nullptr) {
-        recordFile->write(callScriptText(recording));
+        recordFile->write(script::callScriptText(recording));
     }
     if (!outputs.commit()) {
         return fail(kExitNotWritten, outputs.error());
