@@ -45,9 +45,11 @@ void velkor_free(char* buffer);
 int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_t flags);
 
 // Draws the last run's chart again, against position (axis 0) or time (axis 1), over the
-// stretch from to to (in m or ms of the day) or all of it when from is not below to.
+// stretch from to to (in m or ms of the day) or all of it when from is not below to, width
+// wide in the picture's units (the page draws it as wide as it shows it, so that its text
+// keeps its size), or as wide as velkor-sim draws it when width is 0.
 // 0 when drawn, 2 when there is no run to draw.
-int32_t velkor_redraw(int32_t axis, double from, double to);
+int32_t velkor_redraw(int32_t axis, double from, double to, double width);
 
 // The check, in three steps, so that a page can spread its runs over several module
 // instances (each one a worker) and gather them in one; however they are spread, the report
