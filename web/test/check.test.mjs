@@ -46,10 +46,7 @@ async function openWith(text, name) {
   const page = await browser.newPage();
   await page.goto(server.url);
   await runsDone(page, 1);
-  await page.evaluate((t, n) => {
-    window.velkorPage.page.name = n;
-    window.velkorPage.replaceText(t);
-  }, text, name);
+  await page.evaluate((t, n) => window.velkorPage.load(t, n), text, name);
   await runsDone(page, 2);
   return page;
 }
