@@ -202,9 +202,12 @@ async function runNow() {
   const shown = performance.now();
   $('chart').getBoundingClientRect();  // style and layout of the new chart, done now
   const laidOut = performance.now();
-  page.timings.push({ ms: laidOut - started, workerMs: answer.ms, simulatedMs: answer.simulatedMs,
-                      answerMs: received - started, showMs: shown - received,
-                      layoutMs: laidOut - shown, status: answer.status });
+  const timing = { ms: laidOut - started, workerMs: answer.ms, simulatedMs: answer.simulatedMs,
+                   answerMs: received - started, showMs: shown - received,
+                   layoutMs: laidOut - shown, status: answer.status };
+  page.timings.push(timing);
+  // The frame that paints the new chart starts once this callback is done.
+  requestAnimationFrame(() => { timing.paintedMs = performance.now() - started; });
   page.runs += 1;
   document.body.dataset.runs = String(page.runs);
 }

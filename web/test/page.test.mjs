@@ -177,9 +177,12 @@ test('dragging across the chart zooms to that stretch; the button shows the whol
   // The chart is drawn as wide as it is shown: a plot of some 600 px has a tick per 500 m.
   assert.ok(ticks.length >= 3, `ticks ${ticks}`);
   await page.click('#whole');
-  await page.waitForFunction(
-    () => [...document.querySelectorAll('#chart .chart-picture text.tick')]
-      .some((t) => t.textContent === '7000'));
+  await page.waitForFunction(() => {
+    const { scale } = window.velkorPage.chart.drawn;
+    const ticks = [...document.querySelectorAll('#chart .chart-picture text.tick')]
+      .filter((t) => t.getAttribute('text-anchor') === 'middle').map((t) => Number(t.textContent));
+    return scale.xMin === 0 && scale.xMax >= 7000 && Math.max(...ticks) > 5000;
+  });
 });
 
 test('a link reproduces the scenario in a browser that never saw it', async () => {

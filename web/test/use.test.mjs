@@ -151,10 +151,10 @@ test('3, 9, 10. findings move with their lines, go when the text is replaced, na
   assert.ok((await listed()).includes(s2.replace(`line ${line}:`, `line ${line + 3}:`)));
   assert.ok((await page.evaluate(() => window.velkorPage.markedProblems()))
     .some((m) => m.line === line + 3 && /signal S2/.test(m.message)));
-  // No finding is marked on line 1 for want of a place, nor listed with a line.
-  for (const item of await listed()) {
-    assert.ok(/^line \d+: /.test(item) || !/line \d+/.test(item), item);
-  }
+  // The vigilance trip has no place in the text: listed without a line, marked nowhere.
+  assert.ok((await listed()).some((item) => /^check: vigilance-trip: /.test(item)));
+  assert.ok(!(await page.evaluate(() => window.velkorPage.markedProblems()))
+    .some((m) => /vigilance-trip/.test(m.message)));
   // Another scenario pasted over it: the demo's findings go, its names too.
   await paste(page, careless);
   assert.ok(!(await listed()).some((item) => /S2|check:/.test(item)), JSON.stringify(await listed()));
@@ -278,14 +278,15 @@ test('6. keyboard: Tab reaches controls, editor, findings and handles; arrows mo
   await page.keyboard.press('ArrowRight');
   await page.keyboard.up('Shift');
   await page.waitForFunction(() => /^position = 1480$/m.test(window.velkorPage.editor.state.doc.toString()));
+  // The chart has a role and a label that tells what it shows.
+  const label = await page.$eval('#chart .chart-picture',
+                                 (e) => [e.getAttribute('role'), e.getAttribute('aria-label')]);
+  assert.equal(label[0], 'img');
+  assert.match(label[1], /^Chart of the run against position: Velkor demo.*5 signals and 7 beacons/);
   // Zoom by keyboard.
   await page.focus('#zoom-in');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.velkorPage.page.window !== null);
-  // The chart has a role and a label that tells what it shows.
-  const label = await page.$eval('#chart .chart-picture', (e) => [e.getAttribute('role'), e.getAttribute('aria-label')]);
-  assert.equal(label[0], 'img');
-  assert.match(label[1], /^Chart of the run against position: Velkor demo.*5 signals and 7 beacons/);
 });
 
 test('6. axe-core finds no violation: loaded, with an error, after a check', async () => {
