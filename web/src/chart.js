@@ -333,6 +333,7 @@ export class ChartView {
       `Time ${clockText(time)}`,
       `Speed ${speedText(speed)}`,
       `Permitted ${speedText(permitted)}`,
+      ...this.itemsNear(pictureX),
     ];
     this.tooltip.replaceChildren(...lines.map((line) => {
       const row = document.createElement('div');
@@ -340,9 +341,22 @@ export class ChartView {
       return row;
     }));
     const box = this.container.getBoundingClientRect();
-    this.tooltip.style.left = `${event.clientX - box.left + 14}px`;
-    this.tooltip.style.top = `${event.clientY - box.top + 14}px`;
     this.tooltip.hidden = false;
+    // Beside the pointer, on its left where there is no room on its right.
+    const right = event.clientX - box.left + 14;
+    const left = event.clientX - box.left - 14 - this.tooltip.offsetWidth;
+    this.tooltip.style.left = `${right + this.tooltip.offsetWidth > box.width && left >= 0 ? left : right}px`;
+    this.tooltip.style.top = `${event.clientY - box.top + 14}px`;
+  }
+
+  // The signals and beacons within a few units of the pointer along the track, in words: the
+  // chart leaves out the labels that would run into others.
+  itemsNear(pictureX) {
+    const { scale, places } = this.drawn;
+    if (scale.axis !== 'position') return [];
+    return places.filter((place) => Math.abs(this.px(place.position) - pictureX) <= 6)
+      .map((place) => (place.kind === 'signal' ? `Signal ${place.name} at ${place.position} m`
+                                               : `Beacon at ${place.position} m`));
   }
 
   hideCursor() {

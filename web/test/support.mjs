@@ -5,6 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const here = dirname(fileURLToPath(import.meta.url));
@@ -136,4 +137,22 @@ export function chartPoint(page, x, speed) {
     const { x, y } = point.matrixTransform(overlay.getScreenCTM());
     return { x, y };
   }, x, speed);
+}
+
+// For a file of tests: the page served, Chromium started and its downloads let through into
+// a folder of its own, before the tests (the fields server, browser and downloads are set
+// then), and all of it ended after them.
+export function browserSession() {
+  const session = {};
+  before(async () => {
+    session.server = await serve();
+    session.browser = await launch();
+    session.downloads = await allowDownloads(session.browser);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.stop();
+    if (session.downloads) rmSync(session.downloads, { recursive: true, force: true });
+  });
+  return session;
 }

@@ -3,13 +3,12 @@
 // selects text and a read-out that follows it; findings and names that follow the text;
 // long runs shown and ended at once; broken links told; keyboard and assistive technology
 // (axe-core at zero violations); a readable chart on a long line; the check in view.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { serve, launch, runsDone, repo, chartPoint, longRoute, allowDownloads, downloaded }
-  from './support.mjs';
+import { runsDone, repo, chartPoint, longRoute, downloaded, browserSession } from './support.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
                                'utf8');
@@ -18,24 +17,10 @@ const LAPTOP = { width: 1366, height: 768 };
 const demo = readFileSync(join(repo, 'examples', 'demo.toml'), 'utf8');
 const careless = readFileSync(join(repo, 'examples', 'careless-approach.toml'), 'utf8');
 
-let server;
-let browser;
-let downloads;
+const session = browserSession();
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  downloads = await allowDownloads(browser);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  rmSync(downloads, { recursive: true, force: true });
-});
-
-async function openPage(viewport = LAPTOP, address = server.url, context = null) {
-  const own = context ?? await browser.createBrowserContext();
+async function openPage(viewport = LAPTOP, address = session.server.url, context = null) {
+  const own = context ?? await session.browser.createBrowserContext();
   const page = await own.newPage();
   await page.setViewport(viewport);
   page.errors = [];
@@ -136,7 +121,7 @@ test('2. dragging to zoom selects no text, after "Whole run" too; the read-out f
 test('3, 9, 10. findings move with their lines, go when the text is replaced, names follow',
      async () => {
   // In the browser's own context, where the downloads are let through.
-  const page = await openPage(LAPTOP, server.url, browser.defaultBrowserContext());
+  const page = await openPage(LAPTOP, session.server.url, session.browser.defaultBrowserContext());
   await page.click('#check');
   await checksDone(page, 1);
   const listed = () => page.$$eval('#problems button', (b) => b.map((e) => e.textContent));
@@ -162,7 +147,7 @@ test('3, 9, 10. findings move with their lines, go when the text is replaced, na
   const name = await page.evaluate(() => window.velkorPage.name());
   assert.notEqual(name, 'demo.toml');
   assert.match(name, /^[a-z0-9-]+\.toml$/);
-  assert.equal(await downloaded(page, downloads, '#download-scenario', name), careless);
+  assert.equal(await downloaded(page, session.downloads, '#download-scenario', name), careless);
   await page.click('#check');
   await checksDone(page, 2);
   assert.match(await text(page, '#report'), new RegExp(`^velkor-sim check: ${name.replace('.', '\\.')} `));
@@ -218,12 +203,12 @@ test('4. a run that exhausts the page\'s memory says so, with what to change', a
 
 test('5. a broken or cut-short link gives a lasting error and the demo, never the stored scenario',
      async () => {
-  const context = await browser.createBrowserContext();
-  const page = await openPage(LAPTOP, server.url, context);
+  const context = await session.browser.createBrowserContext();
+  const page = await openPage(LAPTOP, session.server.url, context);
   await paste(page, careless);  // the browser keeps it
   await page.waitForFunction(() => location.hash.includes('s='));
   const link = await page.evaluate(() => location.href);
-  for (const broken of [link.slice(0, link.length - 12), `${server.url}#n=x.toml&s=@@@`]) {
+  for (const broken of [link.slice(0, link.length - 12), `${session.server.url}#n=x.toml&s=@@@`]) {
     const other = await context.newPage();
     await other.goto(broken);
     await runsDone(other, 1);
@@ -343,6 +328,11 @@ test('7. the chart of a long line: lines with contrast, curves told apart, label
     }
   }
   assert.ok(await smallestChartText(page) >= 11, 'chart text of 11 px or more');
+  // A signal whose label is left out is told under the pointer.
+  assert.ok(!chart.signals.some((label) => label.text.startsWith('S40 ')));
+  const s40 = await chartPoint(page, 39 * 2500, 50);
+  await page.mouse.move(s40.x, s40.y);
+  assert.match(await page.$eval('#chart .tooltip', (e) => e.innerText), /Signal S40 at 97500 m/);
   // Against time the handles go, and the hint says so.
   await page.select('#axis', 'time');
   await page.waitForFunction(() => window.velkorPage.chart.drawn.scale.axis === 'time');
