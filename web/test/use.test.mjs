@@ -128,6 +128,14 @@ test('3, 9, 10. findings move with their lines, go when the text is replaced, na
   const before = await listed();
   const s2 = before.find((item) => /signal S2/.test(item));
   assert.ok(s2, JSON.stringify(before));
+  // A finding is a control of its own: Enter on it goes to its line.
+  await page.focus('#problems button');
+  await page.keyboard.press('Enter');
+  const first = Number(/^line (\d+):/.exec(before[0])[1]);
+  assert.equal(await page.evaluate(() => {
+    const { state } = window.velkorPage.editor;
+    return state.doc.lineAt(state.selection.main.head).number;
+  }), first);
   // Three lines at the top: the finding moves three lines down, in the list and the marks.
   const line = Number(/^line (\d+):/.exec(s2)[1]);
   const done = await runs(page);
