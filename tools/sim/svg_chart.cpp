@@ -19,6 +19,10 @@ using svg::number;
 using svg::wholeNumber;
 
 constexpr double kPlotLeft = 150;
+// A chart narrower than this (a phone's) has its lanes' names inside the lanes, and so a
+// plot that starts further left.
+constexpr double kNarrowChart = 640;
+constexpr double kNarrowPlotLeft = 62;
 constexpr double kPlotRightMargin = 40;
 // The x ticks wanted over the plot of a chart kDefaultChartWidth wide; fewer on a narrower one.
 constexpr int kXTicks = 10;
@@ -105,6 +109,7 @@ public:
         : record_(record),
           axis_(axis),
           width_(std::max(width, kPlotLeft + kPlotRightMargin + 100)),
+          plotLeft_(width_ < kNarrowChart ? kNarrowPlotLeft : kPlotLeft),
           plotRight_(width_ - kPlotRightMargin) {
         const auto& samples = record.samples;
         // In the window's units first: metres, or seconds after the start on a time axis.
@@ -139,7 +144,7 @@ public:
     std::string draw(const std::string& title);
     // Once drawn, for the picture's height.
     ChartScale scale() const {
-        return {width_, height_, kPlotLeft, plotRight_, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
+        return {width_, height_, plotLeft_, plotRight_, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
     }
 
 private:
@@ -150,7 +155,7 @@ private:
     }
     bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
     double px(double x) const {
-        return kPlotLeft + (x - xMin_) / (xMax_ - xMin_) * (plotRight_ - kPlotLeft);
+        return plotLeft_ + (x - xMin_) / (xMax_ - xMin_) * (plotRight_ - plotLeft_);
     }
     double py(double speed) const {
         return kPlotBottom - std::clamp(speed, 0.0, yMax_) / yMax_ * (kPlotBottom - kPlotTop);
@@ -181,6 +186,7 @@ private:
     const RunRecord& record_;
     ChartAxis axis_;
     double width_;
+    double plotLeft_;
     double plotRight_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     double height_ = 0;
@@ -189,14 +195,14 @@ private:
 
 void Chart::axes() {
     for (double y = 0; y <= yMax_ + 1e-9; y += yStep_) {
-        svg_ += "<line class=\"grid\" x1=\"" + number(kPlotLeft) + "\" x2=\"" + number(plotRight_) +
+        svg_ += "<line class=\"grid\" x1=\"" + number(plotLeft_) + "\" x2=\"" + number(plotRight_) +
                 "\" y1=\"" + number(py(y)) + "\" y2=\"" + number(py(y)) + "\"/>\n";
-        svg_ += "<text class=\"tick\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
+        svg_ += "<text class=\"tick\" x=\"" + number(plotLeft_ - 8) + "\" y=\"" +
                 number(py(y) + 4) + "\" text-anchor=\"end\">" + wholeNumber(y) + "</text>\n";
     }
     const double defaultPlot = kDefaultChartWidth - kPlotRightMargin - kPlotLeft;
     const int ticks =
-        std::max(2, static_cast<int>(kXTicks * (plotRight_ - kPlotLeft) / defaultPlot));
+        std::max(2, static_cast<int>(kXTicks * (plotRight_ - plotLeft_) / defaultPlot));
     const double xStep = axis_ == ChartAxis::Position ? niceStep(xMax_ - xMin_, ticks)
                                                       : clockStep(xMax_ - xMin_, ticks);
     for (double x = std::ceil(xMin_ / xStep) * xStep; x <= xMax_ + 1e-9; x += xStep) {
@@ -205,13 +211,13 @@ void Chart::axes() {
         svg_ += "<text class=\"tick\" x=\"" + number(px(x)) + "\" y=\"" + number(kPlotBottom + 18) +
                 "\" text-anchor=\"middle\">" + xLabel(x) + "</text>\n";
     }
-    svg_ += "<rect class=\"frame\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(kPlotTop) +
-            "\" width=\"" + number(plotRight_ - kPlotLeft) + "\" height=\"" +
+    svg_ += "<rect class=\"frame\" x=\"" + number(plotLeft_) + "\" y=\"" + number(kPlotTop) +
+            "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
             number(kPlotBottom - kPlotTop) + "\"/>\n";
-    svg_ += "<text class=\"axis\" x=\"" + number((kPlotLeft + plotRight_) / 2) + "\" y=\"" +
+    svg_ += "<text class=\"axis\" x=\"" + number((plotLeft_ + plotRight_) / 2) + "\" y=\"" +
             number(kPlotBottom + 42) + "\" text-anchor=\"middle\">" +
             (axis_ == ChartAxis::Position ? "Position (m)" : "Time of day (h:min:s)") + "</text>\n";
-    svg_ += "<text class=\"axis\" transform=\"translate(" + number(kPlotLeft - 52) + " " +
+    svg_ += "<text class=\"axis\" transform=\"translate(" + number(plotLeft_ - 52) + " " +
             number((kPlotTop + kPlotBottom) / 2) +
             ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
 }
@@ -249,10 +255,16 @@ void Chart::line(const Series& series, Value value) {
 void Chart::lanes() {
     double y = kLaneTop;
     for (const Lane& lane : kLanes) {
-        svg_ += "<text class=\"lane\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
-                number(y + kLaneHeight * 0.7) + "\" text-anchor=\"end\">" + lane.name + "</text>\n";
-        svg_ += "<rect class=\"laneback\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(y) +
-                "\" width=\"" + number(plotRight_ - kPlotLeft) + "\" height=\"" +
+        const bool inside = plotLeft_ < kPlotLeft;
+        const std::string name = "<text class=\"lane\" x=\"" +
+                                 number(inside ? plotLeft_ + 4 : plotLeft_ - 8) + "\" y=\"" +
+                                 number(y + kLaneHeight * 0.7) + "\" text-anchor=\"" +
+                                 (inside ? "start" : "end") + "\">" + lane.name + "</text>\n";
+        if (!inside) {
+            svg_ += name;
+        }
+        svg_ += "<rect class=\"laneback\" x=\"" + number(plotLeft_) + "\" y=\"" + number(y) +
+                "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
         for (std::size_t i = 0; i < samples.size();) {
@@ -274,6 +286,9 @@ void Chart::lanes() {
                     number(width) + "\" height=\"" + number(kLaneHeight - 4) + "\" fill=\"" +
                     lane.colour + "\" rx=\"3\"><title>" + lane.name + ": " + clockText(start) +
                     " to " + clockText(end) + "</title></rect>\n";
+        }
+        if (inside) {
+            svg_ += name;  // over the lane's bars
         }
         y += kLaneHeight + kLaneGap;
     }
@@ -345,7 +360,7 @@ void Chart::beaconLabels(const BeaconLayout& layout, double top) {
 }
 
 void Chart::legend() {
-    double x = kPlotLeft;
+    double x = plotLeft_;
     const double y = 96;
     for (const Series* series : {&kTrainSpeed, &kPermitted, &kStopCurve, &kRestrictionCurve}) {
         svg_ += "<line x1=\"" + number(x) + "\" x2=\"" + number(x + 28) + "\" y1=\"" +
@@ -391,7 +406,7 @@ std::string Chart::draw(const std::string& title) {
         ".beaconlabel{font-size:11px;fill:#343a40}\n"
         "</style>\n";
     svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg_ += "<text x=\"" + number(kPlotLeft) +
+    svg_ += "<text x=\"" + number(plotLeft_) +
             "\" y=\"38\" font-size=\"20px\" font-weight=\"bold\" fill=\"#212529\">" +
             escaped(title) + "</text>\n";
     const RunSummary& s = record_.summary;
@@ -405,7 +420,7 @@ std::string Chart::draw(const std::string& title) {
                   s.emergencyBrakes == 1 ? "" : "s", s.vigilanceAlarms,
                   s.vigilanceAlarms == 1 ? "" : "s", s.vigilanceTrips,
                   s.vigilanceTrips == 1 ? "" : "s");
-    svg_ += "<text x=\"" + number(kPlotLeft) + "\" y=\"62\" font-size=\"14px\" fill=\"#495057\">" +
+    svg_ += "<text x=\"" + number(plotLeft_) + "\" y=\"62\" font-size=\"14px\" fill=\"#495057\">" +
             escaped(subtitle) + "</text>\n";
     legend();
     axes();
