@@ -30,6 +30,8 @@ const page = {
   running: null,      // the run going: {ticket, started, timer}
   ticket: 0,
   loading: false,     // the text is being replaced by the page itself (an example, a link)
+  keepStored: false,  // the demo shown for a link that could not be read, not yet edited:
+                      // the scenario stored and the address stay as they are
   debounce: 0,
   timings: [],        // per run: from the end of the debounce to the new chart laid out
   runs: 0,
@@ -107,6 +109,7 @@ function edited(update) {
   }
   if (check.pending) check.pending.changes = check.pending.changes.compose(update.changes);
   check.changedSince = true;
+  if (!page.loading) page.keepStored = false;
   if (!page.loading && oldLength > 0 && removed >= oldLength * REPLACED_SHARE) {
     page.file = null;
     if (check.report || check.pending) {
@@ -233,6 +236,7 @@ function scheduleRun() {
 // The scenario in local storage and in the address, so that a reload or a link brings it
 // back.
 async function rememberScenario(text) {
+  if (page.keepStored) return;
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({ file: page.file, text }));
   } catch {
@@ -491,6 +495,7 @@ async function initialScenario() {
     showNotice(`This link's scenario could not be read (${reason}): it may have been cut ` +
                'short when it was copied. The page shows the demo instead, not the link\'s ' +
                'scenario; ask for the whole link again.');
+    page.keepStored = true;
     return demoScenario();
   }
   try {

@@ -224,8 +224,14 @@ test('5. a broken or cut-short link gives a lasting error and the demo, never th
     assert.ok(await other.$eval('#notice', (e) => !e.hidden), broken);
     assert.match(await text(other, '#notice-text'), /could not be read.*demo/);
     assert.equal(await other.evaluate(() => window.velkorPage.editor.state.doc.toString()), demo);
+    assert.equal(await other.evaluate(() => location.href), broken, 'the address stays');
     await other.close();
   }
+  // What the browser kept is kept still, for the page's plain address.
+  const plain = await context.newPage();
+  await plain.goto(session.server.url);
+  await runsDone(plain, 1);
+  assert.equal(await plain.evaluate(() => window.velkorPage.editor.state.doc.toString()), careless);
   await context.close();
 });
 
