@@ -326,7 +326,9 @@ async function downloadRun(kind) {
                                     trace: kind === 'trace', recording: kind === 'recording' },
                                   [], PAGE_RUN_LIMIT_MS);
   if (answer.status !== 0) {
-    setStatus('The scenario was refused: nothing to download.');
+    setStatus(answer.status === 2 ? 'The scenario was refused: nothing to download.'
+      : `Nothing was downloaded: ${answer.failure === 'superseded'
+        ? 'an edit ended the run.' : runFailure(answer, '')}`);
     return;
   }
   if (kind === 'trace') download(`${baseName()}.csv`, answer.trace, 'text/csv');
