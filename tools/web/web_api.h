@@ -35,7 +35,9 @@ inline constexpr int32_t kVelkorPartCount = 0 VELKOR_FOR_EACH_PART(VELKOR_WEB_ON
 //
 // velkor_redraw: draws the last run's chart again, against position (axis 0) or time (axis
 // 1), over the stretch from to to (in m or ms of the day) or all of it when from is not below
-// to. 0 when drawn, 2 when there is no run to draw.
+// to, width wide in the picture's units (the page draws it as wide as it shows it, so that
+// its text keeps its size), or as wide as velkor-sim draws it when width is 0. 0 when drawn,
+// 2 when there is no run to draw.
 //
 // The check, in three steps, so that a page can spread its runs over several module
 // instances (each one a worker) and gather them in one; however they are spread, the report

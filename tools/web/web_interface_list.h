@@ -11,7 +11,7 @@
     X(char*, velkor_alloc, (size_t size))                                                          \
     X(void, velkor_free, (char* buffer))                                                           \
     X(int32_t, velkor_run, (const char* text, size_t size, const char* sourceName, int32_t flags)) \
-    X(int32_t, velkor_redraw, (int32_t axis, double from, double to))                              \
+    X(int32_t, velkor_redraw, (int32_t axis, double from, double to, double width))                \
     X(int32_t, velkor_check_plan, (const char* text, size_t size, const char* sourceName))         \
     X(int32_t, velkor_check_runs, (uint32_t first, uint32_t count))                                \
     X(int32_t, velkor_check_report, (const char* results, size_t size))                            \
