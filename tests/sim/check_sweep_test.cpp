@@ -194,7 +194,7 @@ TEST(CheckSweep, FindsWhatOnlyAFastOrLateDriverOverruns) {
     EXPECT_EQ(passed->where.line, testing::lineOf(weakBrakedRoute(), "name = \"B\"") - 1);
     ASSERT_TRUE(passed->worstRun);
     const DriverVariant& worst = plan.grid.drivers[plan.grid.point(*passed->worstRun).driver];
-    EXPECT_NE(worst.kind, DriverVariant::Kind::Own);
+    EXPECT_NE(worst.kind, DriverKind::Own);
     EXPECT_GT(sweep.results[*passed->worstRun].signals[1].overrun, 0.0);
     EXPECT_EQ(report.exitCode(), 1);
 }

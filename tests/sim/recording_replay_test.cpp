@@ -61,8 +61,11 @@ void expectReplaysAlike(const Scenario& scenario, const std::string& name) {
     const fs::path script =
         fs::temp_directory_path() /
         ("velkor-sim-test-" + std::to_string(::getpid()) + "-" + name + ".calls");
-    std::string error;
-    ASSERT_TRUE(writeOutputFile(script.string(), callScriptText(recording), error)) << error;
+    OutputSet outputs;
+    OutputFile& file = outputs.add(script.string());
+    ASSERT_TRUE(outputs.open()) << outputs.error();
+    file.write(script::callScriptText(recording));
+    ASSERT_TRUE(outputs.commit()) << outputs.error();
     const std::vector<std::string> transcript = runAndCapture(
         std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " '" + script.string() + "'");
     fs::remove(script);

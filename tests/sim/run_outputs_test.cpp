@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +107,44 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
         EXPECT_EQ(count(svg, "<title>beacon at "), record_.beacons.size());
         EXPECT_EQ(count(svg, "<title>signal "), record_.signals.size());
         EXPECT_EQ(count(svg, "<polyline"), count(svg, "</polyline>"));
+    }
+}
+
+// Every signal and beacon label and lane name of a chart lies inside the picture, however
+// wide it is drawn and wherever the stretch shown ends (here just beyond the restriction's
+// beacon at 2700 m, whose long label would run off the right edge); the plot keeps at least
+// half the width; a narrower chart has fewer ticks.
+TEST_F(RunOutputs, ChartLabelsStayInsideThePictureAtAnyWidth) {
+    const std::regex label(
+        "<text class=\"(beaconlabel|signaltext|lane)\" x=\"([0-9.]+)\"[^>]*>([^<]*)<");
+    const std::regex tick(
+        "<text class=\"tick\" x=\"[0-9.]+\" y=\"[0-9.]+\" text-anchor=\"middle\">");
+    for (const double width : {kDefaultChartWidth, 700.0, 360.0}) {
+        for (const ChartWindow& window : {ChartWindow{}, ChartWindow{1000.0, 2750.0}}) {
+            ChartScale scale;
+            const std::string svg =
+                drawChart(record_, "Demo", ChartAxis::Position, window, &scale, width);
+            EXPECT_EQ(scale.width, width);
+            EXPECT_EQ(scale.plotRight, width - 40);
+            EXPECT_GE(scale.plotRight - scale.plotLeft, width / 2) << "width " << width;
+            std::size_t labels = 0;
+            for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+                 it != std::sregex_iterator(); ++it, ++labels) {
+                // The widest a character of the labels' fonts is drawn, on average.
+                const double perCharacter = (*it)[1] == "beaconlabel" ? 6.4 : 7.5;
+                const double x = std::stod((*it)[2]);
+                const double size = perCharacter * static_cast<double>((*it)[3].length());
+                // A lane's name ends at x, or starts there inside the lane on a narrow chart.
+                const bool endsAtX =
+                    (*it)[0].str().find("text-anchor=\"end\"") != std::string::npos;
+                EXPECT_GE(endsAtX ? x - size : x, 0) << (*it)[0] << " at width " << width;
+                EXPECT_LE(endsAtX ? x : x + size, width) << (*it)[0] << " at width " << width;
+            }
+            EXPECT_GT(labels, 2u);
+            const auto ticks = static_cast<double>(std::distance(
+                std::sregex_iterator(svg.begin(), svg.end(), tick), std::sregex_iterator()));
+            EXPECT_LE(ticks, 1 + 10 * (width - 190) / 1090 * 1.5) << "width " << width;
+        }
     }
 }
 

@@ -56,7 +56,7 @@ TEST(WebApi, ARefusedScenarioGivesItsProblemWithLineAndColumn) {
               std::string::npos)
         << result;
     EXPECT_EQ(part(kVelkorChartSvg), "");
-    EXPECT_EQ(velkor_redraw(0, 0, 0), 2);
+    EXPECT_EQ(velkor_redraw(0, 0, 0, 0), 2);
 
     // A problem without a place (not TOML at all gives one; a missing table may not).
     EXPECT_EQ(run("title = \"quote\n"), 2);
@@ -125,7 +125,7 @@ TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)
         << part(kVelkorResult);
     EXPECT_EQ(velkor_part_size(kVelkorSamples) % (4 * sizeof(double)), 0u);
-    ASSERT_EQ(velkor_redraw(0, 1000, 2500), 0);
+    ASSERT_EQ(velkor_redraw(0, 1000, 2500, 0), 0);
     const std::string result = part(kVelkorResult);
     const auto xMin = std::stod(result.substr(result.find("\"xMin\":") + 7));
     const auto xMax = std::stod(result.substr(result.find("\"xMax\":") + 7));

@@ -115,8 +115,10 @@ std::string chartTitle(const Scenario& scenario) {
 }
 
 // The chart over [from, to] of the axis (m, or ms of the day as the chart's scale gives
-// them), or over the whole run when from is not below to.
-void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::string& json) {
+// them), or over the whole run when from is not below to; width wide, or velkor-sim's width
+// when width is 0.
+void drawChartParts(Session& s, ChartAxis axis, double from, double to, double width,
+                    std::string& json) {
     ChartWindow window;
     if (from < to) {
         // The chart takes a window in time as seconds after the start.
@@ -127,7 +129,8 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, std::str
         window.to = (to - origin) / unit;
     }
     ChartScale scale;
-    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale);
+    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale,
+                                       width > 0 ? width : kDefaultChartWidth);
     json += ",\"scale\":";
     appendScale(json, scale, axis);
     json += ",\"places\":";
@@ -203,7 +206,7 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
         }
     }
     if ((flags & kVelkorRecording) != 0) {
-        parts[kVelkorRecordingText] = callScriptText(recording);
+        parts[kVelkorRecordingText] = script::callScriptText(recording);
     }
     s.samples.reserve(s.record.samples.size() * 4);
     for (const FrameSample& sample : s.record.samples) {
@@ -215,13 +218,13 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     json += "],\"frames\":" + std::to_string(s.record.samples.size());
     if ((flags & kVelkorChart) != 0) {
         drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
-                       0.0, 0.0, json);
+                       0.0, 0.0, 0.0, json);
     }
     json += '}';
     return 0;
 }
 
-int32_t velkor_redraw(int32_t axis, double from, double to) {
+int32_t velkor_redraw(int32_t axis, double from, double to, double width) {
     using namespace velkor::sim;
     Session& s = session();
     std::string& json = parts[kVelkorResult];
@@ -231,7 +234,7 @@ int32_t velkor_redraw(int32_t axis, double from, double to) {
         return 2;
     }
     json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
-    drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, json);
+    drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, width, json);
     json += '}';
     return 0;
 }

@@ -9,27 +9,7 @@
 
 namespace velkor::sim {
 
-const char* severityName(Severity severity) {
-    switch (severity) {
-        case Severity::Error:
-            return "error";
-        case Severity::Warning:
-            return "warning";
-        case Severity::Note:
-            break;
-    }
-    return "note";
-}
-
 namespace {
-
-std::string metres(double value) {
-    return numberText(std::round(value)) + " m";
-}
-
-std::string kmh(double value) {
-    return numberText(std::round(value * 10.0) / 10.0) + " km/h";
-}
 
 std::string runsText(std::size_t count, std::size_t total) {
     return std::to_string(count) + " of " + std::to_string(total) + " run" +
@@ -112,7 +92,8 @@ private:
         if (guarded > 0) {
             add(Severity::Error, "signal-passed-at-stop", signal.where, signal.position,
                 name + " passed at aspect 0 in " + runsText(guarded, total()) +
-                    " with the protection on, up to " + metres(guardedOverrun.value) + " beyond it",
+                    " with the protection on, up to " + roundedMetres(guardedOverrun.value) +
+                    " beyond it",
                 "look at the worst run: a train that came too fast needs the stop-target beacon "
                 "further back (see the placement findings); one that crept past at the 10 km/h "
                 "floor needs the stop mark further short of " +
@@ -123,7 +104,7 @@ private:
             add(Severity::Warning, "signal-passed-at-stop", signal.where, signal.position,
                 name + " passed at aspect 0 in " + runsText(row.passedAtStop - guarded, total()) +
                     " while the protection was off or not set to brake (PEnabled), up to " +
-                    metres(otherOverrun.value) + " beyond it",
+                    roundedMetres(otherOverrun.value) + " beyond it",
                 "switch the protection on before it (aspect entries) with PEnabled 1 or 2",
                 row.passedAtStop - guarded, otherOverrun.run);
         }
@@ -134,7 +115,7 @@ private:
                 name + " showed another aspect than its stop target was taken at (aspect " +
                     std::to_string(o.staleAspect) + ") in " + runsText(row.staleTargets, total()) +
                     ", and the stale target went on limiting the train, down to " +
-                    kmh(row.staleLimit.value) + " from " + metres(o.stalePosition),
+                    roundedKmh(row.staleLimit.value) + " from " + roundedMetres(o.stalePosition),
                 "repeat the stop-target beacon a short way before " + signal.name, row.staleTargets,
                 row.staleLimit.run);
         }
@@ -204,18 +185,18 @@ private:
         }
         row.overTolerance = guarded + other;
         const std::string name = "restriction to " + std::to_string(restriction.speed) +
-                                 " km/h from " + metres(restriction.start);
-        const std::string tolerance = " (tolerance " + kmh(restriction.tolerance) + ")";
+                                 " km/h from " + roundedMetres(restriction.start);
+        const std::string tolerance = " (tolerance " + roundedKmh(restriction.tolerance) + ")";
         if (guarded > 0) {
             add(Severity::Error, "restriction-exceeded", beacon.where, restriction.start,
-                name + " exceeded by up to " + kmh(guardedExcess.value) + tolerance + " in " +
-                    runsText(guarded, total()) + " with the protection on",
+                name + " exceeded by up to " + roundedKmh(guardedExcess.value) + tolerance +
+                    " in " + runsText(guarded, total()) + " with the protection on",
                 "place its beacon further back (see the placement findings)", guarded,
                 guardedExcess.run);
         }
         if (other > 0) {
             add(Severity::Warning, "restriction-exceeded", beacon.where, restriction.start,
-                name + " exceeded by up to " + kmh(otherExcess.value) + tolerance + " in " +
+                name + " exceeded by up to " + roundedKmh(otherExcess.value) + tolerance + " in " +
                     runsText(other, total()) +
                     " while the protection was off or not set to brake (PEnabled)",
                 "switch the protection on before it with PEnabled 1 or 2", other, otherExcess.run);
@@ -243,7 +224,7 @@ private:
                 continue;
             }
             add(Severity::Warning, "beacon-at-stand", beacons[b].where, beacons[b].position,
-                "beacon at " + metres(beacons[b].position) + " (" +
+                "beacon at " + roundedMetres(beacons[b].position) + " (" +
                     beaconLabel(plan_.scenario, beacons[b]) + ") was passed at a stand in " +
                     runsText(runs, total()) +
                     ", and did nothing: its kind acts only while the "
@@ -316,25 +297,6 @@ CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement
         }
     }
     return report;
-}
-
-WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
-                             const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts) {
-    WorstRunsAgain again;
-    if (scripts != nullptr) {
-        scripts->assign(report.worstRuns.size(), {});
-    }
-    for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
-        const std::size_t run = report.worstRuns[w];
-        again.runs.push_back(
-            runGridPointInDetail(plan, run, scripts != nullptr ? &(*scripts)[w] : nullptr));
-        if (again.runs.back().result.outputDigest != results[run].outputDigest) {
-            again.failure = describeRun(plan.grid, run) + " gave other outputs when run again";
-            break;
-        }
-    }
-    return again;
 }
 
 }  // namespace velkor::sim

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/check/check_plan.h"
 #include "sim/check/finding.h"
-#include "sim/check/grid_run.h"
 #include "sim/check/run_result.h"
 
 namespace velkor::sim {
@@ -58,17 +58,5 @@ struct CheckReport {
 
 CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement,
                            const std::vector<RunResult>& results);
-
-// The report's worst runs again, in detail, in the order of report.worstRuns: for the
-// envelope chart's permitted speeds and, when scripts is given, the host calls of each (one
-// script per worst run). A run that gives other outputs than in the sweep makes the check
-// unsound: failure then says which, and runs stops there.
-struct WorstRunsAgain {
-    std::vector<DetailedRun> runs;
-    std::string failure;
-};
-WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
-                             const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts = nullptr);
 
 }  // namespace velkor::sim

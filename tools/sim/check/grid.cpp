@@ -86,30 +86,37 @@ Grid buildGrid(const Scenario& scenario) {
         vigilanceSomewhere =
             vigilanceSomewhere || settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
     }
-    for (const std::string& kind : spec.drivers) {
-        if (kind == "own") {
-            grid.drivers.push_back({DriverVariant::Kind::Own});
-        } else if (kind == "careless") {
-            for (double over : spec.carelessOver) {
-                for (double factor : spec.carelessBraking) {
-                    grid.drivers.push_back({DriverVariant::Kind::Careless, over, factor});
+    for (const std::string& name : spec.drivers) {
+        const DriverKindRow* kind = driverKindNamed(name);
+        if (kind == nullptr) {
+            continue;  // the [check] table's reading refuses it
+        }
+        const DriverKindRow& row = *kind;
+        if (row.kind == DriverKind::Inattentive && !vigilanceSomewhere) {
+            grid.leftOut.push_back(
+                "the inattentive driver: the vigilance device is off (EBEnabled 0)");
+            continue;
+        }
+        switch (row.axis) {
+            case DriverAxis::None:
+                grid.drivers.push_back({row.kind});
+                break;
+            case DriverAxis::OverAndBraking:
+                for (double over : spec.carelessOver) {
+                    for (double factor : spec.carelessBraking) {
+                        grid.drivers.push_back({row.kind, over, factor});
+                    }
                 }
-            }
-        } else if (kind == "late") {
-            for (double late : spec.lateBy) {
-                grid.drivers.push_back({DriverVariant::Kind::Late, 0.0, 1.0, late});
-            }
-        } else if (kind == "inattentive") {
-            if (vigilanceSomewhere) {
-                grid.drivers.push_back({DriverVariant::Kind::Inattentive});
-            } else {
-                grid.leftOut.push_back(
-                    "the inattentive driver: the vigilance device is off (EBEnabled 0)");
-            }
+                break;
+            case DriverAxis::LateBy:
+                for (double late : spec.lateBy) {
+                    grid.drivers.push_back({row.kind, 0.0, 1.0, late});
+                }
+                break;
         }
     }
     if (grid.drivers.empty()) {
-        grid.drivers.push_back({DriverVariant::Kind::Own});
+        grid.drivers.push_back({DriverKind::Own});
     }
     return grid;
 }
@@ -140,9 +147,9 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
     const DriverVariant& driver = grid.drivers[p.driver];
     DriverSpec& d = s.driver;
     switch (driver.kind) {
-        case DriverVariant::Kind::Own:
+        case DriverKind::Own:
             break;
-        case DriverVariant::Kind::Careless:
+        case DriverKind::Careless:
             for (SpeedTarget& target : d.speeds) {
                 if (target.speed > 0.0) {
                     target.speed += driver.over;
@@ -162,10 +169,10 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
                 }
             }
             break;
-        case DriverVariant::Kind::Late:
+        case DriverKind::Late:
             d.lateBy = static_cast<int32_t>(std::lround(driver.lateBy * 1000));
             break;
-        case DriverVariant::Kind::Inattentive:
+        case DriverKind::Inattentive:
             d.answersVigilance = false;
             break;
     }
@@ -175,18 +182,17 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
 }
 
 std::string describeDriver(const DriverVariant& driver) {
-    switch (driver.kind) {
-        case DriverVariant::Kind::Own:
-            return "the scenario's driver";
-        case DriverVariant::Kind::Careless:
-            return "careless driver (+" + numberText(driver.over) + " km/h, plans braking × " +
-                   numberText(driver.brakingFactor) + ")";
-        case DriverVariant::Kind::Late:
-            return "late driver (brakes " + numberText(driver.lateBy) + " s late)";
-        case DriverVariant::Kind::Inattentive:
-            return "inattentive driver (never answers the vigilance alarm)";
+    const DriverKindRow& row = driverKindRow(driver.kind);
+    switch (row.axis) {
+        case DriverAxis::None:
+            break;
+        case DriverAxis::OverAndBraking:
+            return std::string(row.words) + " (+" + numberText(driver.over) +
+                   " km/h, plans braking × " + numberText(driver.brakingFactor) + ")";
+        case DriverAxis::LateBy:
+            return std::string(row.words) + " (brakes " + numberText(driver.lateBy) + " s late)";
     }
-    return "";
+    return row.words;
 }
 
 std::string describeRun(const Grid& grid, std::size_t index) {

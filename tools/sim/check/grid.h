@@ -12,8 +12,7 @@
 namespace velkor::sim {
 
 struct DriverVariant {
-    enum class Kind { Own, Careless, Late, Inattentive };
-    Kind kind = Kind::Own;
+    DriverKind kind = DriverKind::Own;
     double over = 0.0;           // careless: km/h above the planned speeds
     double brakingFactor = 1.0;  // careless: times the scenario's planned braking
     double lateBy = 0.0;         // late: s before each braking starts

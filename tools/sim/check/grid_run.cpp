@@ -313,10 +313,6 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
     return digest;
 }
 
-CheckPlan makeCheckPlan(const Scenario& scenario) {
-    return CheckPlan{scenario, routeFeatures(scenario), buildGrid(scenario)};
-}
-
 DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
                                  script::CallScript* recording, const SampleObserver& onSample) {
     DetailedRun run;

@@ -7,22 +7,12 @@
 #include <cstdint>
 
 #include "common/call_script.h"
-#include "sim/check/grid.h"
-#include "sim/check/route_features.h"
+#include "sim/check/check_plan.h"
 #include "sim/check/run_result.h"
 #include "sim/run/run_record.h"
 #include "sim/run/simulation.h"
-#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
-
-struct CheckPlan {
-    Scenario scenario;
-    RouteFeatures route;
-    Grid grid;
-};
-
-CheckPlan makeCheckPlan(const Scenario& scenario);
 
 // onSample sees every frame of the run as it is taken.
 RunResult runGridPoint(const CheckPlan& plan, std::size_t index,

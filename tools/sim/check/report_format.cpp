@@ -140,12 +140,12 @@ nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
     const Grid& grid = plan.grid;
     const GridPoint p = grid.point(result.index);
     const DriverVariant& d = grid.drivers[p.driver];
-    static constexpr const char* kKinds[] = {"own", "careless", "late", "inattentive"};
-    nlohmann::ordered_json driver = {{"kind", kKinds[static_cast<int>(d.kind)]}};
-    if (d.kind == DriverVariant::Kind::Careless) {
+    const DriverKindRow& kind = driverKindRow(d.kind);
+    nlohmann::ordered_json driver = {{"kind", kind.name}};
+    if (kind.axis == DriverAxis::OverAndBraking) {
         driver["over_kmh"] = d.over;
         driver["braking_factor"] = d.brakingFactor;
-    } else if (d.kind == DriverVariant::Kind::Late) {
+    } else if (kind.axis == DriverAxis::LateBy) {
         driver["late_s"] = d.lateBy;
     }
     nlohmann::ordered_json settings = nlohmann::ordered_json::object();

@@ -147,4 +147,34 @@ std::optional<RunResult> decodeRunResult(std::string_view bytes) {
     return result;
 }
 
+namespace {
+
+constexpr std::size_t kLengthBytes = 4;
+
+}  // namespace
+
+void appendFramed(std::string& bytes, std::string_view result) {
+    const auto length = static_cast<uint32_t>(result.size());
+    for (std::size_t i = 0; i < kLengthBytes; ++i) {
+        bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+    bytes += result;
+}
+
+std::optional<std::string_view> takeFramed(std::string_view& bytes) {
+    if (bytes.size() < kLengthBytes) {
+        return std::nullopt;
+    }
+    uint32_t length = 0;
+    for (std::size_t i = kLengthBytes; i-- > 0;) {
+        length = length << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    if (length > bytes.size() - kLengthBytes) {
+        return std::nullopt;
+    }
+    const std::string_view result = bytes.substr(kLengthBytes, length);
+    bytes.remove_prefix(kLengthBytes + length);
+    return result;
+}
+
 }  // namespace velkor::sim

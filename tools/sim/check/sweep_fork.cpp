@@ -99,10 +99,9 @@ constexpr unsigned kFramesPerLook = 64;
             result.index = index;
             result.failure = error.what();
         }
-        const std::string text = encodeRunResult(result);
-        const auto length = static_cast<uint32_t>(text.size());
-        if (!writeAll(resultFd, &length, sizeof length) ||
-            !writeAll(resultFd, text.data(), text.size())) {
+        std::string framed;
+        appendFramed(framed, encodeRunResult(result));
+        if (!writeAll(resultFd, framed.data(), framed.size())) {
             ::_exit(3);
         }
     }
@@ -291,6 +290,28 @@ private:
         watchForHangs();
     }
 
+    // A progress at the front of what the worker sent, taken off: its run has reached that
+    // simulated time. False when the front holds none (a result, or too little yet).
+    static bool takeProgress(Worker& worker) {
+        uint32_t mark = 0;
+        uint32_t time = 0;
+        if (worker.buffer.size() < sizeof mark + sizeof time) {
+            return false;
+        }
+        std::memcpy(&mark, worker.buffer.data(), sizeof mark);
+        if (mark != kProgressMark) {
+            return false;
+        }
+        std::memcpy(&time, worker.buffer.data() + sizeof mark, sizeof time);
+        worker.buffer.erase(0, sizeof mark + sizeof time);
+        const auto reached = static_cast<int32_t>(time);
+        if (!worker.reached || reached > *worker.reached) {
+            worker.reached = reached;
+            worker.since = Clock::now();
+        }
+        return true;
+    }
+
     // Reads what a worker sent; whole results go into the outcome.
     void take(Worker& worker) {
         char chunk[65536];
@@ -313,31 +334,16 @@ private:
         }
         worker.buffer.append(chunk, static_cast<std::size_t>(got));
         for (;;) {
-            uint32_t length = 0;
-            if (worker.buffer.size() < sizeof length) {
-                return;
-            }
-            std::memcpy(&length, worker.buffer.data(), sizeof length);
-            if (length == kProgressMark) {
-                uint32_t time = 0;
-                if (worker.buffer.size() < sizeof length + sizeof time) {
-                    return;
-                }
-                std::memcpy(&time, worker.buffer.data() + sizeof length, sizeof time);
-                worker.buffer.erase(0, sizeof length + sizeof time);
-                const auto reached = static_cast<int32_t>(time);
-                if (!worker.reached || reached > *worker.reached) {
-                    worker.reached = reached;
-                    worker.since = Clock::now();
-                }
+            if (takeProgress(worker)) {
                 continue;
             }
-            if (worker.buffer.size() < sizeof length + length) {
+            std::string_view rest = worker.buffer;
+            const std::optional<std::string_view> framed = takeFramed(rest);
+            if (!framed) {
                 return;
             }
-            std::optional<RunResult> result =
-                decodeRunResult(std::string_view(worker.buffer).substr(sizeof length, length));
-            worker.buffer.erase(0, sizeof length + length);
+            std::optional<RunResult> result = decodeRunResult(*framed);
+            worker.buffer.erase(0, worker.buffer.size() - rest.size());
             if (!result || !worker.run() || result->index != *worker.run()) {
                 fail(worker.run(), "a worker sent a result that cannot be read");
                 return;

@@ -11,16 +11,12 @@
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
 #include "common/standard_output.h"
-#include "sim/check/check_report.h"
-#include "sim/check/envelope_chart.h"
-#include "sim/check/placement.h"
+#include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
-#include "sim/check/report_format.h"
 #include "sim/check/sweep_fork.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
 #include "sim/command/output_options.h"
-#include "sim/run/plugin_host.h"
 #include "sim/scenario/scenario_reader.h"
 #include "sim/text/number_text.h"
 
@@ -134,11 +130,16 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     // written stops the check before it starts; none is put in place before all are
     // complete. The recordings join them when the worst runs are known.
     OutputSet outputs;
-    std::vector<std::pair<OutputFile*, std::string>> reports;
+    CheckWanted wanted;
+    std::vector<std::pair<OutputFile*, bool>> reports;  // and whether it is the JSON
     for (const std::string& report : options.reportPaths) {
-        reports.emplace_back(&outputs.add(report), report);
+        const bool json = endsWith(report, ".json");
+        (json ? wanted.json : wanted.markdown) = true;
+        reports.emplace_back(&outputs.add(report), json);
     }
     OutputFile* chartFile = options.chartPath ? &outputs.add(*options.chartPath) : nullptr;
+    wanted.chart = chartFile != nullptr;
+    wanted.recordDir = options.recordDir;
     if (!outputs.open()) {
         return refuse(err, outputs.error());
     }
@@ -155,67 +156,35 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         }
     }
     const CheckPlan plan = makeCheckPlan(*read.scenario);
-    std::vector<Finding> placement = placementFindings(plan.scenario, plan.route);
-
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
-    const int jobs = options.jobs ? *options.jobs : coreCount();
-    ForkOptions fork(jobs);
+    ForkOptions fork(options.jobs ? *options.jobs : coreCount());
     fork.stallSeconds = options.hangAfter.value_or(kStallSeconds);
-    SweepOutcome sweep = runSweepForked(
+    const SweepOutcome sweep = runSweepForked(
         plan, fork,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
-    if (sweep.failure) {
-        std::string where;
-        if (sweep.failure->run) {
-            where = " in " + describeRun(plan.grid, *sweep.failure->run);
-        }
-        return refuse(err, "the check could not be made" + where + ": " + sweep.failure->what);
+    const CheckOutputs outcome = checkOutputs(plan, sweep, wanted);
+    if (!outcome.failure.empty()) {
+        return refuse(err, outcome.failure);
     }
-    const CheckReport report = assembleReport(plan, std::move(placement), sweep.results);
-
-    // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
-    Recordings recordings;
-    std::vector<DetailedRun> worst;
-    const bool record = options.recordDir.has_value();
-    std::vector<script::CallScript> scripts;
-    if (record || options.chartPath) {
-        WorstRunsAgain again =
-            runWorstAgain(plan, report, sweep.results, record ? &scripts : nullptr);
-        if (!again.failure.empty()) {
-            return refuse(err, "the check could not be made: " + again.failure);
-        }
-        worst = std::move(again.runs);
-        for (const std::size_t run : report.worstRuns) {
-            if (record) {
-                recordings[run] =
-                    (fs::path(*options.recordDir) / ("run-" + std::to_string(run + 1) + ".calls"))
-                        .string();
-            }
-        }
-    }
-    std::vector<std::pair<OutputFile*, std::string>> texts;
+    std::vector<std::pair<OutputFile*, const std::string*>> texts;
     std::optional<RecordFolder> recordFolder;
-    if (record) {
+    if (options.recordDir) {
         recordFolder.emplace(*options.recordDir);
         if (const std::string failure = recordFolder->make(); !failure.empty()) {
             return refuse(err, failure);
         }
-        for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
-            texts.emplace_back(&outputs.add(recordings[report.worstRuns[w]]),
-                               callScriptText(scripts[w]));
+        for (const auto& [path, script] : outcome.recordings) {
+            texts.emplace_back(&outputs.add(path), &script);
         }
     }
-    for (const auto& [file, path] : reports) {
-        texts.emplace_back(file, endsWith(path, ".json")
-                                     ? reportJson(plan, report, sweep.results, recordings)
-                                     : reportMarkdown(plan, report, sweep.results, recordings));
+    for (const auto& [file, json] : reports) {
+        texts.emplace_back(file, json ? &outcome.json : &outcome.markdown);
     }
     if (chartFile != nullptr) {
-        texts.emplace_back(chartFile, drawEnvelopeChart(plan, report, sweep.results, worst));
+        texts.emplace_back(chartFile, &outcome.chart);
     }
-    const std::string text = reportText(plan, report, sweep.results, recordings);
-    std::fwrite(text.data(), 1, text.size(), out);
+    std::fwrite(outcome.text.data(), 1, outcome.text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         return refuse(err, "cannot write the report to the standard output");
     }
@@ -223,7 +192,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         return refuse(err, outputs.error());
     }
     for (auto& [file, content] : texts) {
-        file->write(content);
+        file->write(*content);
     }
     if (!outputs.commit()) {
         return refuse(err, outputs.error());
@@ -231,7 +200,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (recordFolder) {
         recordFolder->keep();
     }
-    return report.exitCode();
+    return outcome.report.exitCode();
 }
 
 void addCheckOptions(CLI::App& app, CheckArguments& a) {

@@ -142,14 +142,6 @@ bool OutputFile::putInPlace() {
     return true;
 }
 
-bool OutputFile::commit() {
-    const bool done = finish() && putInPlace();
-    if (!done) {
-        discard();
-    }
-    return done;
-}
-
 OutputFile& OutputSet::add(const std::string& path) {
     files_.push_back(std::make_unique<OutputFile>(path));
     return *files_.back();
@@ -237,20 +229,6 @@ bool OutputSet::commit() {
         discardAll();
     }
     return allInPlace;
-}
-
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& error) {
-    OutputFile file(path);
-    if (!file.open()) {
-        error = file.error();
-        return false;
-    }
-    file.write(text);
-    if (!file.commit()) {
-        error = file.error();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace velkor::sim

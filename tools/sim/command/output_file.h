@@ -31,8 +31,6 @@ public:
     // Puts the finished temporary in place of the target in one step. False, with error(),
     // when it cannot; the target is then as it was.
     bool putInPlace();
-    // Both: an output of its own, not one of a set.
-    bool commit();
     // Removes the temporary.
     void discard();
 
@@ -76,8 +74,5 @@ private:
     std::vector<std::unique_ptr<OutputFile>> files_;
     std::string error_;
 };
-
-// The whole text at once, as an output of its own. False, with the reason, on failure.
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace velkor::sim

@@ -143,7 +143,7 @@ int runCommand(const RunArguments& a) {
         }
     }
     if (recordFile != nullptr) {
-        recordFile->write(callScriptText(recording));
+        recordFile->write(script::callScriptText(recording));
     }
     if (notWritten.empty() && !outputs.commit()) {
         notWritten = outputs.error();

@@ -45,20 +45,6 @@ std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values)
     return lines;
 }
 
-std::string callScriptText(const script::CallScript& recording) {
-    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
-    if (recording.moduleIni) {
-        for (const std::string& line : *recording.moduleIni) {
-            text += "module-ini " + line + "\n";
-        }
-    }
-    for (const script::Call& call : recording.calls) {
-        text += script::formatCall(call);
-        text += '\n';
-    }
-    return text;
-}
-
 PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording)
     : recording_(recording), plugin_(linkedEntryPoints()) {
     // The library's load-time state, with the settings as the file gives them.

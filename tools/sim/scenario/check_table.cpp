@@ -13,11 +13,6 @@ namespace velkor::sim {
 
 namespace {
 
-SourcePlace placeOf(const toml::node& node) {
-    return {static_cast<int>(node.source().begin.line),
-            static_cast<int>(node.source().begin.column)};
-}
-
 // A list of numbers, each within its limits, none twice.
 std::vector<double> numberList(const Fields& f, std::string_view key, std::vector<double> fallback,
                                double lowest, double highest, const std::string& meaning) {
@@ -66,13 +61,9 @@ std::vector<std::string> driverList(const Fields& f) {
             f.source().fail(item.source(), itemKey, "must be a driver kind in quotes");
         }
         const std::string name = text->get();
-        const bool known = std::any_of(std::begin(kDriverKinds), std::end(kDriverKinds),
-                                       [&name](const char* kind) { return name == kind; });
-        if (!known) {
+        if (driverKindNamed(name) == nullptr) {
             f.source().fail(item.source(), itemKey,
-                            "\"" + name +
-                                "\" is no driver kind: give \"own\", \"careless\", \"late\" or "
-                                "\"inattentive\"");
+                            "\"" + name + "\" is no driver kind: give " + driverKindNames());
         }
         if (std::find(drivers.begin(), drivers.end(), name) != drivers.end()) {
             f.source().fail(item.source(), itemKey, "\"" + name + "\" is in the list twice");
@@ -176,13 +167,18 @@ std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& sc
 
 std::size_t runsAskedFor(const CheckSpec& spec) {
     std::size_t drivers = 0;
-    for (const std::string& kind : spec.drivers) {
-        if (kind == "careless") {
-            drivers += spec.carelessOver.size() * spec.carelessBraking.size();
-        } else if (kind == "late") {
-            drivers += spec.lateBy.size();
-        } else {
-            drivers += 1;
+    for (const std::string& name : spec.drivers) {
+        const DriverKindRow* kind = driverKindNamed(name);
+        switch (kind != nullptr ? kind->axis : DriverAxis::None) {
+            case DriverAxis::None:
+                drivers += 1;
+                break;
+            case DriverAxis::OverAndBraking:
+                drivers += spec.carelessOver.size() * spec.carelessBraking.size();
+                break;
+            case DriverAxis::LateBy:
+                drivers += spec.lateBy.size();
+                break;
         }
     }
     return drivers * spec.trainBraking.size() * spec.startSpeed.size() * spec.signalShift.size() *

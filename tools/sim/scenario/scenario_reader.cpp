@@ -19,11 +19,6 @@ namespace velkor::sim {
 
 namespace {
 
-SourcePlace placeOf(const toml::node& node) {
-    return {static_cast<int>(node.source().begin.line),
-            static_cast<int>(node.source().begin.column)};
-}
-
 int32_t millisecondsOfDay(const toml::time& time) {
     return ((time.hour * 60 + time.minute) * 60 + time.second) * 1000 +
            static_cast<int32_t>(time.nanosecond / 1000000);

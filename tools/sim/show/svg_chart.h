@@ -29,9 +29,14 @@ struct ChartScale {
     double xMin = 0, xMax = 0, yMax = 0;
 };
 
-// The chart; its scale too, when scale is given.
+// The width of velkor-sim's charts, in the picture's units.
+constexpr double kDefaultChartWidth = 1280;
+
+// The chart; its scale too, when scale is given. A narrower chart (the web page draws one
+// as wide as it shows it) has a narrower plot with fewer ticks, the rest as ever.
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {}, ChartScale* scale = nullptr);
+                      const ChartWindow& window = {}, ChartScale* scale = nullptr,
+                      double width = kDefaultChartWidth);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows
 // some of it. A window narrower than 10 m or 10 s is drawn 10 wide.

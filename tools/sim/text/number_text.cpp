@@ -21,4 +21,12 @@ std::string numberText(double value) {
     return text;
 }
 
+std::string roundedMetres(double metres) {
+    return numberText(std::round(metres)) + " m";
+}
+
+std::string roundedKmh(double kmh) {
+    return numberText(std::round(kmh * 10.0) / 10.0) + " km/h";
+}
+
 }  // namespace velkor::sim
