@@ -1,7 +1,9 @@
 // velkor-replay run as a separate process: its command line, and on bad input exit code 2
 // and a message that names what is wrong, and no transcript.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +295,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CutShortCase>& info) {
         return std::string(info.param.name);
     });
+
+// An interrupt while the library runs: the temporary folder goes all the same, and the exit
+// code is 128 + the signal.
+class AnInterruptedReplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(AnInterruptedReplay, LeavesNoTemporaryFolder) {
+    TempFolder folder;
+    std::string script = "Load\nSetVehicleSpec 8\nInitialize 0\n";
+    for (int frame = 1; frame <= 1000000; ++frame) {
+        script += "Elapse 80 " + std::to_string(50000 + frame * 20) + "\n";
+    }
+    writeFile(folder / "long.calls", script);
+    const std::filesystem::path tmp = folder / "tmp";
+    std::filesystem::create_directory(tmp);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const std::string script = (folder / "long.calls").string();
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, 1);
+        ::execl(VELKOR_REPLAY, VELKOR_REPLAY, VELKOR_PLUGIN, script.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the folder is there, the library copied into it.
+    bool there = false;
+    for (int wait = 0; wait < 30000 && !there; ++wait) {
+        for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+            there = there || std::filesystem::exists(entry.path() / "Velkor.so");
+        }
+        ::usleep(1000);
+    }
+    ::kill(pid, GetParam());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(there) << "the replay made no folder";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(BySignal, AnInterruptedReplay, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Int" : "Term");
+                         });
 
 TEST(CommandLineHelp, NamesTheToolAndPutsEachEntryOnOneLine) {
     TempFolder folder;

@@ -1,7 +1,11 @@
 #include "common/interrupt_cleanup.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -12,7 +16,7 @@ namespace velkor::cleanup {
 
 namespace {
 
-enum Kind : int { kFree = 0, kTaken, kFile, kFolder, kProcess };
+enum Kind : int { kFree = 0, kTaken, kFile, kFolder, kFolderWithContents, kProcess };
 
 struct Slot {
     std::atomic<int> kind{kFree};
@@ -32,6 +36,40 @@ struct sigaction earlier[NSIG];
 
 bool isInterrupt(int signal) {
     return signal == SIGINT || signal == SIGTERM;
+}
+
+bool isFolder(int kind) {
+    return kind == kFolder || kind == kFolderWithContents;
+}
+
+// Unlinks every file in the folder, with system calls alone (no allocation).
+void removeContents(const char* path) {
+#if defined(__linux__)
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return;
+    }
+    alignas(8) static char entries[8192];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
+        if (got <= 0) {
+            break;
+        }
+        for (long at = 0; at < got;) {
+            // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+            unsigned short length = 0;
+            std::memcpy(&length, entries + at + 16, sizeof length);
+            const char* name = entries + at + 19;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+                ::unlinkat(folder, name, 0);
+            }
+            at += length;
+        }
+    }
+    ::close(folder);
+#else
+    (void)path;
+#endif
 }
 
 // Only calls that are safe in a signal handler, on what the slots hold.
@@ -58,7 +96,7 @@ void removeEverything() {
     for (;;) {
         Slot* latest = nullptr;
         for (Slot& slot : slots) {
-            if (slot.kind.load(std::memory_order_acquire) == kFolder &&
+            if (isFolder(slot.kind.load(std::memory_order_acquire)) &&
                 (latest == nullptr || slot.order.load(std::memory_order_relaxed) >
                                           latest->order.load(std::memory_order_relaxed))) {
                 latest = &slot;
@@ -66,6 +104,9 @@ void removeEverything() {
         }
         if (latest == nullptr) {
             break;
+        }
+        if (latest->kind.load(std::memory_order_relaxed) == kFolderWithContents) {
+            removeContents(latest->path.load(std::memory_order_relaxed));
         }
         ::rmdir(latest->path.load(std::memory_order_relaxed));
         latest->kind.store(kFree, std::memory_order_release);
@@ -157,8 +198,8 @@ int noteFile(const char* path) {
     return note(kFile, path, 0);
 }
 
-int noteFolder(const char* path) {
-    return note(kFolder, path, 0);
+int noteFolder(const char* path, bool withContents) {
+    return note(withContents ? kFolderWithContents : kFolder, path, 0);
 }
 
 int noteProcess(pid_t pid) {

@@ -3,7 +3,8 @@
 // here, and SIGINT or SIGTERM then ends the workers at once (SIGKILL, and waits for them),
 // removes the files and then the folders, and exits with 128 + the signal. The handler
 // does only that, with unlink(2), rmdir(2), kill(2), waitpid(2) and _exit(2), all safe in a
-// signal handler, over slots that are written before a path or process is handed to them.
+// signal handler (and on Linux getdents64(2) and unlinkat(2) for a folder's contents), over
+// slots that are written before a path or process is handed to them.
 //
 // A file, folder or process is noted in the same step as it comes into being, and given
 // up in the same step as it goes or is kept: under a HoldInterrupts, so that an interrupt
@@ -35,9 +36,10 @@ private:
 };
 
 // Each returns the note, for giving it up; -1 when every slot is taken (the item is then
-// not removed by an interrupt).
+// not removed by an interrupt). A folder noted with its contents loses every file in it
+// first, whatever made them (on Linux; elsewhere only its noted files go).
 int noteFile(const char* path);
-int noteFolder(const char* path);
+int noteFolder(const char* path, bool withContents = false);
 int noteProcess(pid_t pid);
 // Gives the note up: the item is no longer the handler's to remove or end. -1 is no note.
 void forget(int note);

@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace velkor {
 
 namespace {
 
+#if defined(_WIN32)
 void readStream(std::FILE* file, FileText& result) {
     char chunk[1 << 16];
     std::size_t got;
@@ -22,6 +27,28 @@ void readStream(std::FILE* file, FileText& result) {
     }
     result.read = true;
 }
+#else
+// With read(2) itself, which a thread sanitizer knows to block: an interrupt that comes
+// while the tool waits for its input is handled there and then.
+void readStream(std::FILE* file, FileText& result) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(::fileno(file), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            result.reason = std::strerror(errno);
+            return;
+        }
+        if (got == 0) {
+            break;
+        }
+        result.text.append(chunk, static_cast<std::size_t>(got));
+    }
+    result.read = true;
+}
+#endif
 
 }  // namespace
 

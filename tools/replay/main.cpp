@@ -148,8 +148,8 @@ bool writeSettingsFile(const fs::path& path, const std::vector<std::string>& lin
 }
 
 // The temporary folder, removed with what it holds when the replay ends, however it ends:
-// on POSIX an interrupt or a crash of the library removes the files named here and then
-// the folder (common/interrupt_cleanup.h).
+// on POSIX an interrupt or a crash of the library removes it and every file in it, the
+// library's own too (common/interrupt_cleanup.h).
 class RunFolder {
 public:
     RunFolder() = default;
@@ -162,27 +162,19 @@ public:
             fs::remove_all(path_, ignored);
         }
 #if !defined(_WIN32)
-        for (const int note : notes_) {
-            cleanup::forget(note);
-        }
+        cleanup::forget(note_);
 #endif
     }
 
-    // Makes the folder; the files that go in it are given, so that they are removed too.
-    void make(const std::vector<std::string>& files, std::error_code& error) {
+    void make(std::error_code& error) {
 #if !defined(_WIN32)
         cleanup::HoldInterrupts hold;
 #endif
         path_ = makeRunFolder(error);
 #if !defined(_WIN32)
         if (!error) {
-            notes_.push_back(cleanup::noteFolder(path_.c_str()));
-            for (const std::string& file : files) {
-                notes_.push_back(cleanup::noteFile((path_ / file).c_str()));
-            }
+            note_ = cleanup::noteFolder(path_.c_str(), true);
         }
-#else
-        (void)files;
 #endif
     }
 
@@ -192,7 +184,7 @@ public:
 
 private:
     fs::path path_;
-    std::vector<int> notes_;
+    int note_ = -1;
 };
 
 // A byte that no call script holds: a control character other than tab, line feed and
@@ -258,13 +250,12 @@ int main(int argc, char** argv) {
         return *status;
     }
 
-    const std::string libraryName = std::string("Velkor") + host::libraryExtension();
     RunFolder run;
-    run.make({libraryName, "Velkor.ini", "ATS.ini"}, error);
+    run.make(error);
     if (error) {
         return fail(kExitNotWritten, "cannot make a temporary folder: " + error.message());
     }
-    const fs::path library = run.path() / libraryName;
+    const fs::path library = run.path() / (std::string("Velkor") + host::libraryExtension());
     const fs::path moduleIni = run.path() / "Velkor.ini";
     const fs::path cwdIni = run.path() / "ATS.ini";
     fs::copy_file(pluginPath, library, error);
