@@ -22,6 +22,7 @@
 #include "common/standard_output.h"
 #include "sim/account.h"
 #include "sim/check/check_command.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/demo_scenario.h"
 #include "sim/output_file.h"
 #include "sim/output_options.h"
@@ -211,6 +212,12 @@ int runCommand(const RunArguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // One of a check's worker processes, started by the check itself (not in --help).
+    if (argc == 2 && std::string(argv[1]) == kSweepWorkerArgument) {
+        return runSweepWorker();
+    }
+#endif
     CLI::App app{
         "velkor-sim: drives the Velkor plug-in over a scripted route and tells, charts and "
         "records what it did (run, the default); or checks whether a route's beacons protect "

@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/read_file.h"
 #include "sim/check/check_report.h"
 #include "sim/check/envelope_chart.h"
 #include "sim/check/placement.h"
 #include "sim/check/progress.h"
 #include "sim/check/report_format.h"
-#include "sim/check/sweep_fork.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/output_file.h"
 #include "sim/output_options.h"
 #include "sim/plugin_host.h"
@@ -61,7 +62,15 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
          (fs::exists(*options.recordDir, error) && !fs::is_directory(*options.recordDir, error)))) {
         return refuse(err, "--record-worst " + *options.recordDir + ": give a folder");
     }
-    const ReadResult read = readScenarioFile(options.scenarioPath);
+    // The text is kept for workers that read the scenario themselves.
+    const FileText file = readWholeFile(options.scenarioPath);
+    if (!file.read) {
+        std::fprintf(err, "velkor-sim: cannot read the scenario file %s: %s\n",
+                     inputName(options.scenarioPath).c_str(), file.reason.c_str());
+        return kCheckNotMade;
+    }
+    const ScenarioSource source{file.text, inputName(options.scenarioPath)};
+    const ReadResult read = readScenarioText(source.text, source.name);
     if (!read.scenario) {
         std::fprintf(err, "velkor-sim: %s\n", read.error.c_str());
         return kCheckNotMade;
@@ -71,8 +80,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
 
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     const int jobs = options.jobs ? *options.jobs : coreCount();
-    SweepOutcome sweep = runSweepForked(
-        plan, jobs,
+    SweepOutcome sweep = runSweepOnWorkers(
+        plan, source, jobs,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
     if (sweep.failure) {

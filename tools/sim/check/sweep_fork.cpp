@@ -213,41 +213,6 @@ private:
         }
     }
 
-    // How long a run may take before it is taken for hung, and what set that: ten times the
-    // median run, at least kHangFloorSeconds, and at least twice what the longest run the
-    // scenario allows (to its end time, or the longest a run may take) takes at the median
-    // pace, so that a train that stands to the end of a long run is not taken for a hang.
-    struct HangLimit {
-        double seconds;
-        std::string what;
-    };
-
-    HangLimit limit() {
-        if (durations_.size() < 3) {
-            return {kFirstRunsLimitSeconds, "the limit before three runs are done"};
-        }
-        const auto median = [](std::vector<double> values) {
-            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            return *middle;
-        };
-        const Scenario& scenario = plan_.scenario;
-        int32_t longest = kLongestRun;
-        if (scenario.run.untilTime) {
-            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
-        }
-        HangLimit chosen{kHangFloorSeconds, "the least a run is given"};
-        if (const double tenMedians = 10.0 * median(durations_); tenMedians > chosen.seconds) {
-            chosen = {tenMedians, "ten times the median run"};
-        }
-        const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
-        if (longestAtPace > chosen.seconds) {
-            chosen = {longestAtPace,
-                      "twice what a run to the scenario's end takes at the others' pace"};
-        }
-        return chosen;
-    }
-
     void wait() {
         std::vector<pollfd> fds;
         std::vector<Worker*> owners;
@@ -335,7 +300,7 @@ private:
     }
 
     void watchForHangs() {
-        const HangLimit hang = limit();
+        const HangLimit hang = hangLimit(plan_.scenario, durations_, paces_);
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
             if (!worker.run() || worker.pid < 0) {
@@ -343,13 +308,7 @@ private:
             }
             const double seconds = std::chrono::duration<double>(now - worker.since).count();
             if (seconds > hang.seconds) {
-                char taken[32];
-                std::snprintf(taken, sizeof taken, "%.1f s", hang.seconds);
-                fail(worker.run(), std::string("the run took more than ")
-                                       .append(taken)
-                                       .append(" (")
-                                       .append(hang.what)
-                                       .append(") and was stopped"));
+                fail(worker.run(), hungRunText(hang));
                 return;
             }
         }
