@@ -233,6 +233,48 @@ for jobs in 1 2; do
 done
 echo "velkor-sim.exe: the demo and the worked example's check (--jobs 1 and 2) give the Linux bytes"
 
+echo "--- a worker of velkor-sim.exe check that dies or hangs stops the check, as on Linux"
+long="$work/long-sweep.toml"
+cat examples/demo.toml >"$long"
+printf '\n[check]\ncareless_over = [5, 10, 15, 20, 25, 30, 35, 40]\n' >>"$long"
+# The process ids of this stage's running workers (Wine runs each as a Linux process).
+workers() {
+    local process
+    for process in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$process/cmdline" |
+            grep -q 'release-test.windows.*velkor-sim\.exe --sweep-worker' && basename "$process"
+    done
+    return 0
+}
+workerFault() {
+    local signal="$1" says="$2" log="$work/worker-$1.err" check worker="" tries=0 status=0
+    (cd "$work" && exec "${wine64[@]}" "$windows/velkor-sim.exe" check "$long" --jobs 2 \
+        >"$work/worker-$signal.out" 2>"$log") &
+    check=$!
+    while [ -z "$worker" ] && [ "$tries" -lt 600 ]; do
+        sleep 0.05
+        worker="$(workers | head -1)"
+        tries=$((tries + 1))
+    done
+    [ -n "$worker" ] || { kill "$check"; fail "no worker process of velkor-sim.exe check appeared"; }
+    kill -"$signal" "$worker"
+    wait "$check" || status=$?
+    [ "$status" -eq 2 ] || fail "velkor-sim.exe check with a worker sent SIG$signal exits with $status, not 2"
+    grep -q "velkor-sim check: the check could not be made in run " "$log" && grep -q -E "$says" "$log" ||
+        fail "velkor-sim.exe check with a worker sent SIG$signal says: $(tr -d '\r' <"$log" | tail -1)"
+    [ ! -s "$work/worker-$signal.out" ] || fail "velkor-sim.exe check wrote a report after SIG$signal"
+    # A worker ended by the check leaves Wine's process table a moment later.
+    tries=0
+    while [ -n "$(workers)" ] && [ "$tries" -lt 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    [ -z "$(workers)" ] || fail "velkor-sim.exe check left a worker behind after SIG$signal"
+    echo "a worker sent SIG$signal: $(tr -d '\r' <"$log" | grep 'could not be made')"
+}
+workerFault KILL 'a worker \(process [0-9]+\) (ended with exit code|crashed)'
+workerFault STOP '\) and was stopped'
+
 echo "--- the zip's 32-bit DLL under 32-bit Wine"
 prefix32="$root/build/release-wine/wine32"
 status=0

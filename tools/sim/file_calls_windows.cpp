@@ -14,11 +14,19 @@ namespace {
 void setErrno() {
     switch (GetLastError()) {
         case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS: errno = EEXIST; break;
-        case ERROR_ACCESS_DENIED: errno = EACCES; break;
+        case ERROR_FILE_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_ACCESS_DENIED:
+            errno = EACCES;
+            break;
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-        default: errno = EIO; break;
+        case ERROR_PATH_NOT_FOUND:
+            errno = ENOENT;
+            break;
+        default:
+            errno = EIO;
+            break;
     }
 }
 

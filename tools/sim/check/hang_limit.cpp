@@ -31,7 +31,8 @@ HangLimit hangLimit(const Scenario& scenario, const std::vector<double>& duratio
     }
     const double longestAtPace = 2.0 * median(paces) * (longest / 1000.0);
     if (longestAtPace > chosen.seconds) {
-        chosen = {longestAtPace, "twice what a run to the scenario's end takes at the others' pace"};
+        chosen = {longestAtPace,
+                  "twice what a run to the scenario's end takes at the others' pace"};
     }
     return chosen;
 }

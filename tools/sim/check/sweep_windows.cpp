@@ -80,7 +80,7 @@ std::string exitText(DWORD code) {
                       static_cast<unsigned long>(code));
         return text;
     }
-    return "exited with code " + std::to_string(code);
+    return "ended with exit code " + std::to_string(code);
 }
 
 void closeHandle(HANDLE& handle) {
@@ -146,7 +146,7 @@ struct Worker {
     HANDLE commandPipe = nullptr;
     HANDLE resultPipe = nullptr;
     HANDLE reader = nullptr;  // the thread that reads its output
-    bool ended = false;  // its output has closed and its process is waited for
+    bool ended = false;       // its output has closed and its process is waited for
     std::deque<std::size_t> runs;
     Clock::time_point since;
 
@@ -243,8 +243,8 @@ private:
             commandLine += static_cast<wchar_t>(*c);
         }
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                           nullptr, nullptr, &startup, &started) == 0) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           nullptr, &startup, &started) == 0) {
             fail(std::nullopt, windowsError("cannot start a worker"));
             closeAll();
             return;
@@ -307,8 +307,7 @@ private:
             const DWORD code = waitForEnd(worker, kEndMilliseconds);
             const bool finished = worker.runs.empty() && worker.commandPipe == nullptr;
             if (!finished || code != 0) {
-                fail(worker.run(), "a worker (process " + std::to_string(worker.processId) +
-                                       ") " +
+                fail(worker.run(), "a worker (process " + std::to_string(worker.processId) + ") " +
                                        (code == STILL_ACTIVE ? std::string("closed its output")
                                                              : exitText(code)) +
                                        (worker.run() ? " during this run" : " between runs"));
@@ -369,10 +368,10 @@ private:
             }
             const DWORD code = waitForEnd(worker, kEndMilliseconds);
             if (code != 0) {
-                fail(std::nullopt, "a worker (process " + std::to_string(worker.processId) + ") " +
-                                       (code == STILL_ACTIVE ? std::string("did not end")
-                                                             : exitText(code)) +
-                                       " after its last run");
+                fail(std::nullopt,
+                     "a worker (process " + std::to_string(worker.processId) + ") " +
+                         (code == STILL_ACTIVE ? std::string("did not end") : exitText(code)) +
+                         " after its last run");
             }
         }
         stopAll();
