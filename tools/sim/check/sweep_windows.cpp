@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "sim/check/hang_limit.h"
-#include "sim/check/result_codec.h"
+#include "sim/check/sweep_ledger.h"
 #include "sim/check/sweep_workers.h"
 #include "sim/scenario_reader.h"
 
@@ -135,39 +133,30 @@ private:
     std::deque<Message> messages_;
 };
 
-// Runs handed to a worker at a time: it does the first; the next waits in its pipe.
-constexpr std::size_t kRunsInHand = 2;
 // How long a worker is given to end once its command pipe is closed after the last run.
 constexpr DWORD kEndMilliseconds = 10000;
 
-struct Worker {
+struct Worker : WorkerRuns {
     HANDLE process = nullptr;
     DWORD processId = 0;
     HANDLE commandPipe = nullptr;
     HANDLE resultPipe = nullptr;
     HANDLE reader = nullptr;  // the thread that reads its output
     bool ended = false;       // its output has closed and its process is waited for
-    std::deque<std::size_t> runs;
-    Clock::time_point since;
-
-    std::optional<std::size_t> run() const {
-        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
-    }
 };
 
 class WorkerSweep {
 public:
     WorkerSweep(const CheckPlan& plan, const ScenarioSource& source, int jobs,
                 const SweepProgressFn& progress)
-        : plan_(plan), source_(source), total_(plan.grid.size()), progress_(progress) {
-        jobs_ = static_cast<std::size_t>(std::max(1, jobs));
-        jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
-    }
+        : source_(source),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, jobs)),
+                         std::max<std::size_t>(plan.grid.size(), 1))),
+          ledger_(plan, jobs_, progress) {}
 
     ~WorkerSweep() { stopAll(); }
 
     SweepOutcome run() {
-        outcome_.results.resize(total_);
         std::fflush(nullptr);
         workers_.reserve(jobs_);  // the reading threads hold their worker's index only
         for (std::size_t k = 0; k < jobs_ && !outcome_.failure; ++k) {
@@ -176,15 +165,15 @@ public:
         for (Worker& worker : workers_) {
             handOut(worker);
         }
-        while (done_ < total_ && !outcome_.failure) {
+        while (!ledger_.allDone() && !outcome_.failure) {
             if (std::optional<Message> message = mailbox_.take(100)) {
                 take(std::move(*message));
             }
             watchForHangs();
         }
         finish();
-        if (outcome_.failure) {
-            outcome_.results.clear();
+        if (!outcome_.failure) {
+            outcome_.results = ledger_.takeResults();
         }
         return std::move(outcome_);
     }
@@ -273,20 +262,16 @@ private:
     }
 
     void handOut(Worker& worker) {
-        // Near the end each worker gets one run at a time, so that none waits idle while
-        // another still holds two.
-        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
-        while (worker.commandPipe != nullptr && worker.runs.size() < inHand && next_ < total_) {
-            const auto index = static_cast<uint32_t>(next_++);
-            if (worker.runs.empty()) {
-                worker.since = Clock::now();
+        while (worker.commandPipe != nullptr) {
+            const std::optional<uint32_t> index = ledger_.handOut(worker);
+            if (!index) {
+                break;
             }
-            worker.runs.push_back(index);
-            if (!writeAll(worker.commandPipe, &index, sizeof index)) {
-                closeHandle(worker.commandPipe);
+            if (!writeAll(worker.commandPipe, &*index, sizeof *index)) {
+                closeHandle(worker.commandPipe);  // it is gone; the end of its output tells how
             }
         }
-        if (next_ >= total_) {
+        if (ledger_.allHandedOut()) {
             closeHandle(worker.commandPipe);  // no more runs: the worker ends after its last
         }
     }
@@ -314,40 +299,21 @@ private:
             }
             return;
         }
-        std::optional<RunResult> result = decodeRunResult(*message.bytes);
-        if (!result || !worker.run() || result->index != *worker.run()) {
-            fail(worker.run(), "a worker sent a result that cannot be read");
+        if (const std::optional<std::string> failure = ledger_.take(worker, *message.bytes)) {
+            fail(worker.run(), *failure);
             return;
-        }
-        if (!result->failure.empty()) {
-            fail(worker.run(), "the run failed: " + result->failure);
-            return;
-        }
-        const Clock::time_point now = Clock::now();
-        const double seconds = std::chrono::duration<double>(now - worker.since).count();
-        durations_.push_back(seconds);
-        const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
-        paces_.push_back(seconds / std::max(1.0, simulated));
-        worker.since = now;  // the next run in hand starts now
-        const std::size_t index = result->index;
-        outcome_.results[index] = std::move(*result);
-        ++done_;
-        worker.runs.pop_front();
-        if (progress_) {
-            progress_(done_, total_);
         }
         handOut(worker);
     }
 
     void watchForHangs() {
-        const HangLimit hang = hangLimit(plan_.scenario, durations_, paces_);
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
-            if (!worker.run() || worker.ended) {
+            if (worker.ended) {
                 continue;
             }
-            if (std::chrono::duration<double>(now - worker.since).count() > hang.seconds) {
-                fail(worker.run(), hungRunText(hang));
+            if (const std::optional<std::string> hung = ledger_.overdue(worker, now)) {
+                fail(worker.run(), *hung);
                 return;
             }
         }
@@ -414,18 +380,12 @@ private:
         return 0;
     }
 
-    const CheckPlan& plan_;
     const ScenarioSource& source_;
-    std::size_t total_;
-    const SweepProgressFn& progress_;
-    std::size_t jobs_ = 1;
+    std::size_t jobs_;
+    SweepLedger ledger_;
     Mailbox mailbox_;
     std::vector<Worker> workers_;
     std::deque<Reading> reading_;  // one per worker, where its thread finds it
-    std::size_t next_ = 0;
-    std::size_t done_ = 0;
-    std::vector<double> durations_;  // of the runs done, s
-    std::vector<double> paces_;      // of the runs done, s per simulated s
     SweepOutcome outcome_;
 };
 
@@ -463,18 +423,7 @@ int runSweepWorker() {
         if (!readAll(commands, &index, sizeof index)) {
             return 0;
         }
-        RunResult result;
-        try {
-            if (index >= plan.grid.size()) {
-                throw std::out_of_range("the grid has no run " + std::to_string(index + 1));
-            }
-            result = runGridPoint(plan, index);
-        } catch (const std::exception& error) {
-            result = RunResult{};
-            result.index = index;
-            result.failure = error.what();
-        }
-        if (!writeText(results, encodeRunResult(result))) {
+        if (!writeText(results, workerAnswer(plan, index))) {
             return 3;
         }
     }
