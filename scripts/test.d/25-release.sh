@@ -44,8 +44,10 @@ mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf - | tar -xf - -C "$copy"
+secondStarted=$SECONDS
 (cd "$copy" && bash scripts/release.sh >"$work/second-build.log" 2>&1) ||
     { tail -30 "$work/second-build.log"; fail "the second build failed"; }
+secondBuild=$((SECONDS - secondStarted))
 for file in "$zip" "$tarball" "$deb" SHA256SUMS; do
     if ! cmp -s "dist/$file" "$copy/dist/$file"; then
         # Which entries differ, to find what made them differ.
@@ -297,4 +299,4 @@ echo "--- sizes"
 (cd dist && for file in "$zip" "$tarball" "$deb"; do
     printf '%-40s %8d bytes (%d KiB)\n' "$file" "$(stat -c %s "$file")" "$(($(stat -c %s "$file") / 1024))"
 done)
-echo "--- 25-release took $((SECONDS - started)) s (the first build $firstBuild s)"
+echo "--- 25-release took $((SECONDS - started)) s (the first build $firstBuild s, the second $secondBuild s)"
