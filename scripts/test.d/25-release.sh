@@ -90,7 +90,7 @@ for tool in velkor-sim velkor-beacon velkor-replay; do
     [ "$("$debRoot/usr/bin/$tool" --version)" = "$tool $version" ] ||
         fail "the .deb's $tool --version is not $tool $version"
 done
-dpkg-deb -f "dist/$deb" Version | grep -qx "$version" || fail "the .deb's version is not $version"
+[ "$(dpkg-deb -f "dist/$deb" Version)" = "$version" ] || fail "the .deb's version is not $version"
 for dll in plugin/x86/Velkor.dll plugin/x64/Velkor.dll; do
     resource="$(strings -el "$windows/$dll")"
     for field in FileVersion ProductVersion; do
@@ -103,11 +103,11 @@ for dll in plugin/x86/Velkor.dll plugin/x64/Velkor.dll; do
 done
 
 echo "--- the .deb's tools from a fresh root"
-dpkg-deb -f "dist/$deb" Depends | grep -q libc6 || fail "the .deb declares no dependencies"
+grep -q libc6 <<<"$(dpkg-deb -f "dist/$deb" Depends)" || fail "the .deb declares no dependencies"
 lib="$(find "$debRoot/usr/lib" -name Velkor.so)"
 [ -n "$lib" ] || fail "the .deb has no Velkor.so"
-"$debRoot/usr/bin/velkor-beacon" decode 3045 | grep -q "aspect 3 limited to 45 km/h" ||
-    fail "the .deb's velkor-beacon does not decode 3045"
+decoded="$("$debRoot/usr/bin/velkor-beacon" decode 3045)"
+grep -q "aspect 3 limited to 45 km/h" <<<"$decoded" || fail "the .deb's velkor-beacon does not decode 3045"
 "$debRoot/usr/bin/velkor-replay" "$lib" examples/stop-signal.calls >"$work/deb-replay.txt"
 build/default/velkor-replay build/default/Velkor.so examples/stop-signal.calls >"$work/default-replay.txt" 2>/dev/null ||
     "$linux/velkor-replay" "$linux/Velkor.so" examples/stop-signal.calls >"$work/default-replay.txt"
@@ -167,7 +167,7 @@ for tool in velkor-sim velkor-beacon velkor-replay; do
     cmp -s "$work/$tool-windows-help.txt" "$work/$tool-linux-help.txt" ||
         fail "$tool.exe --help differs from $tool --help"
 done
-"${wine64[@]}" "$windows/velkor-sim.exe" --help | grep -q -- --sweep-worker &&
+! grep -q -- --sweep-worker "$work/velkor-sim-windows-help.txt" ||
     fail "velkor-sim.exe --help shows the worker mode"
 
 # The conformance scripts with each DLL, through the packaged velkor-replay.exe of its width.
@@ -210,19 +210,23 @@ for file in demo.txt velkor-demo.svg velkor-demo.csv; do
         fail "velkor-sim.exe's demo gives another $file than velkor-sim"
 done
 example="$windows/docs/examples/route-check.toml"
-checkStatus() {
-    local status=0
-    "$@" || status=$?
+# Runs a command with its standard output into FILE, and prints its exit code.
+statusOf() {
+    local out="$1" status=0
+    shift
+    "$@" >"$out" 2>/dev/null || status=$?
     echo "$status"
 }
-linuxStatus="$(cd "$work/sim-linux" && checkStatus "$linux/velkor-sim" check "$example" --jobs 2 \
-    --report check.md --chart check.svg >check.txt 2>/dev/null)"
+linuxStatus="$(cd "$work/sim-linux" && statusOf check.txt "$linux/velkor-sim" check "$example" \
+    --jobs 2 --report check.md --chart check.svg)"
+# The worked example before its fixes has error-level findings.
+[ "$linuxStatus" = 1 ] || fail "velkor-sim check of $example exits with $linuxStatus, not 1"
 (cd "$work/sim-linux" && "$linux/velkor-sim" check "$example" --report check.json >/dev/null 2>&1) || true
 for jobs in 1 2; do
     out="$work/sim-windows/jobs-$jobs"
     mkdir -p "$out"
-    status="$(cd "$out" && checkStatus "${wine64[@]}" "$windows/velkor-sim.exe" check "$example" \
-        --jobs "$jobs" --report check.md --chart check.svg >check-crlf.txt 2>/dev/null)"
+    status="$(cd "$out" && statusOf check-crlf.txt "${wine64[@]}" "$windows/velkor-sim.exe" check \
+        "$example" --jobs "$jobs" --report check.md --chart check.svg)"
     [ "$status" = "$linuxStatus" ] ||
         fail "velkor-sim.exe check --jobs $jobs exits with $status, velkor-sim with $linuxStatus"
     (cd "$out" && "${wine64[@]}" "$windows/velkor-sim.exe" check "$example" --jobs "$jobs" \
