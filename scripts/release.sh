@@ -81,7 +81,7 @@ documents() {
     for package in "$@"; do
         cp "/usr/share/doc/$package/copyright" "$folder/licenses/$package.txt"
     done
-    sed "s/\$/$lineEnd/" scripts/release-readme.txt | sed "s/@VERSION@/$version/" >"$folder/README.txt"
+    sed "s/\$/$lineEnd/" scripts/release-readme.txt | sed "s/@VERSION@/$version/g" >"$folder/README.txt"
 }
 
 # Every entry as root owns it, with the commit's time and plain permissions.
