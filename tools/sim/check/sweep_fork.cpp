@@ -16,6 +16,7 @@
 #include <string>
 
 #include "sim/check/result_codec.h"
+#include "sim/check/sweep_ledger.h"
 
 namespace velkor::sim {
 
@@ -63,37 +64,18 @@ bool readAll(int fd, void* data, std::size_t size) {
         if (!readAll(commandFd, &index, sizeof index)) {
             ::_exit(0);
         }
-        RunResult result;
-        try {
-            result = runGridPoint(plan, index);
-        } catch (const std::exception& error) {
-            result = RunResult{};
-            result.index = index;
-            result.failure = error.what();
-        }
         std::string framed;
-        appendFramed(framed, encodeRunResult(result));
+        appendFramed(framed, workerAnswer(plan, index));
         if (!writeAll(resultFd, framed.data(), framed.size())) {
             ::_exit(3);
         }
     }
 }
 
-// Runs handed to a worker at a time.
-constexpr std::size_t kRunsInHand = 2;
-
-struct Worker {
+struct Worker : WorkerRuns {
     pid_t pid = -1;
     int commandFd = -1;
     int resultFd = -1;
-    // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
-    // that it starts at once when the first is done.
-    std::deque<std::size_t> runs;
-    Clock::time_point since;  // when it started the first
-
-    std::optional<std::size_t> run() const {
-        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
-    }
     std::string buffer;
 };
 
@@ -118,15 +100,15 @@ std::string exitText(int status) {
 class ForkedSweep {
 public:
     ForkedSweep(const CheckPlan& plan, int jobs, const SweepProgressFn& progress)
-        : plan_(plan), total_(plan.grid.size()), progress_(progress) {
-        jobs_ = static_cast<std::size_t>(std::max(1, jobs));
-        jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
-    }
+        : plan_(plan),
+          total_(plan.grid.size()),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, jobs)),
+                         std::max<std::size_t>(total_, 1))),
+          ledger_(plan, jobs_, progress) {}
 
     ~ForkedSweep() { stopAll(); }
 
     SweepOutcome run() {
-        outcome_.results.resize(total_);
         // A worker that has died must not end this process by a write to its pipe.
         ::signal(SIGPIPE, SIG_IGN);
         std::fflush(nullptr);
@@ -136,12 +118,12 @@ public:
         for (Worker& worker : workers_) {
             handOut(worker);
         }
-        while (done_ < total_ && !outcome_.failure) {
+        while (!ledger_.allDone() && !outcome_.failure) {
             wait();
         }
         finish();
-        if (outcome_.failure) {
-            outcome_.results.clear();
+        if (!outcome_.failure) {
+            outcome_.results = ledger_.takeResults();
         }
         return std::move(outcome_);
     }
@@ -194,57 +176,18 @@ private:
     }
 
     void handOut(Worker& worker) {
-        // Near the end each worker gets one run at a time, so that none waits idle while
-        // another still holds two.
-        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
-        while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
-            const auto index = static_cast<uint32_t>(next_++);
-            if (worker.runs.empty()) {
-                worker.since = Clock::now();
+        while (worker.commandFd >= 0) {
+            const std::optional<uint32_t> index = ledger_.handOut(worker);
+            if (!index) {
+                break;
             }
-            worker.runs.push_back(index);
-            if (!writeAll(worker.commandFd, &index, sizeof index)) {
+            if (!writeAll(worker.commandFd, &*index, sizeof *index)) {
                 closeFd(worker.commandFd);  // it is gone; its pipe's end tells how
             }
         }
-        if (next_ >= total_) {
+        if (ledger_.allHandedOut()) {
             closeFd(worker.commandFd);  // no more runs: the worker ends after its last
         }
-    }
-
-    // How long a run may take before it is taken for hung, and what set that: ten times the
-    // median run, at least kHangFloorSeconds, and at least twice what the longest run the
-    // scenario allows (to its end time, or the longest a run may take) takes at the median
-    // pace, so that a train that stands to the end of a long run is not taken for a hang.
-    struct HangLimit {
-        double seconds;
-        std::string what;
-    };
-
-    HangLimit limit() {
-        if (durations_.size() < 3) {
-            return {kFirstRunsLimitSeconds, "the limit before three runs are done"};
-        }
-        const auto median = [](std::vector<double> values) {
-            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            return *middle;
-        };
-        const Scenario& scenario = plan_.scenario;
-        int32_t longest = kLongestRun;
-        if (scenario.run.untilTime) {
-            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
-        }
-        HangLimit chosen{kHangFloorSeconds, "the least a run is given"};
-        if (const double tenMedians = 10.0 * median(durations_); tenMedians > chosen.seconds) {
-            chosen = {tenMedians, "ten times the median run"};
-        }
-        const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
-        if (longestAtPace > chosen.seconds) {
-            chosen = {longestAtPace,
-                      "twice what a run to the scenario's end takes at the others' pace"};
-        }
-        return chosen;
     }
 
     void wait() {
@@ -302,49 +245,24 @@ private:
             if (!framed) {
                 return;
             }
-            std::optional<RunResult> result = decodeRunResult(*framed);
+            const std::string bytes(*framed);
             worker.buffer.erase(0, worker.buffer.size() - rest.size());
-            if (!result || !worker.run() || result->index != *worker.run()) {
-                fail(worker.run(), "a worker sent a result that cannot be read");
+            if (const std::optional<std::string> failure = ledger_.take(worker, bytes)) {
+                fail(worker.run(), *failure);
                 return;
-            }
-            if (!result->failure.empty()) {
-                fail(worker.run(), "the run failed: " + result->failure);
-                return;
-            }
-            const Clock::time_point now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            durations_.push_back(seconds);
-            const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
-            paces_.push_back(seconds / std::max(1.0, simulated));
-            worker.since = now;  // the next run in hand starts now
-            const std::size_t index = result->index;
-            outcome_.results[index] = std::move(*result);
-            ++done_;
-            worker.runs.pop_front();
-            if (progress_) {
-                progress_(done_, total_);
             }
             handOut(worker);
         }
     }
 
     void watchForHangs() {
-        const HangLimit hang = limit();
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
-            if (!worker.run() || worker.pid < 0) {
+            if (worker.pid < 0) {
                 continue;
             }
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            if (seconds > hang.seconds) {
-                char taken[32];
-                std::snprintf(taken, sizeof taken, "%.1f s", hang.seconds);
-                fail(worker.run(), std::string("the run took more than ")
-                                       .append(taken)
-                                       .append(" (")
-                                       .append(hang.what)
-                                       .append(") and was stopped"));
+            if (const std::optional<std::string> hung = ledger_.overdue(worker, now)) {
+                fail(worker.run(), *hung);
                 return;
             }
         }
@@ -389,13 +307,9 @@ private:
 
     const CheckPlan& plan_;
     std::size_t total_;
-    const SweepProgressFn& progress_;
-    std::size_t jobs_ = 1;
+    std::size_t jobs_;
+    SweepLedger ledger_;
     std::vector<Worker> workers_;
-    std::size_t next_ = 0;
-    std::size_t done_ = 0;
-    std::vector<double> durations_;  // of the runs done, s
-    std::vector<double> paces_;      // of the runs done, s per simulated s
     SweepOutcome outcome_;
 };
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/read_file.h"
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
-#include "sim/check/sweep_fork.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
 #include "sim/command/output_options.h"
@@ -60,7 +61,15 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
          (fs::exists(*options.recordDir, error) && !fs::is_directory(*options.recordDir, error)))) {
         return refuse(err, "--record-worst " + *options.recordDir + ": give a folder");
     }
-    const ReadResult read = readScenarioFile(options.scenarioPath);
+    // The text is kept for workers that read the scenario themselves.
+    const FileText file = readWholeFile(options.scenarioPath);
+    if (!file.read) {
+        std::fprintf(err, "velkor-sim: cannot read the scenario file %s: %s\n",
+                     inputName(options.scenarioPath).c_str(), file.reason.c_str());
+        return kCheckNotMade;
+    }
+    const ScenarioSource source{file.text, inputName(options.scenarioPath)};
+    const ReadResult read = readScenarioText(source.text, source.name);
     if (!read.scenario) {
         std::fprintf(err, "velkor-sim: %s\n", read.error.c_str());
         return kCheckNotMade;
@@ -68,8 +77,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     const CheckPlan plan = makeCheckPlan(*read.scenario);
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     const int jobs = options.jobs ? *options.jobs : coreCount();
-    const SweepOutcome sweep = runSweepForked(
-        plan, jobs,
+    SweepOutcome sweep = runSweepOnWorkers(
+        plan, source, jobs,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
     CheckWanted wanted;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/command/check_command.h"
 #include "sim/command/run_command.h"
 
@@ -48,6 +49,12 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // One of a check's worker processes, started by the check itself (not in --help).
+    if (argc == 2 && std::string(argv[1]) == kSweepWorkerArgument) {
+        return runSweepWorker();
+    }
+#endif
     CLI::App app{
         "velkor-sim: drives the Velkor plug-in over a scripted route and tells, charts and "
         "records what it did (run, the default); or checks whether a route's beacons protect "
