@@ -1,29 +1,6 @@
 #include "sim/run/beacon_effect.h"
 
-#include "pattern/beacon_codes.h"
-#include "plugin/train_state.h"
-
 namespace velkor::sim {
-
-BeaconEffect beaconEffect(const BeaconData& data, const StateSnapshot& before) {
-    if (data.type != kPatternBeaconType) {
-        return BeaconEffect::OtherType;
-    }
-    if (before.enabledMode == 0) {
-        return BeaconEffect::ProtectionOff;
-    }
-    const BeaconCode code = decodeBeaconCode(data.optional);
-    if (code.range->kind == BeaconKind::Ignored) {
-        return BeaconEffect::IgnoredCode;
-    }
-    if (code.range->onlyWhileMoving && before.trainSpeed == 0.0) {
-        return BeaconEffect::AtStand;
-    }
-    if (code.range->kind == BeaconKind::StopTarget && !isAspectIndex(data.signal)) {
-        return BeaconEffect::SignalOutOfRange;
-    }
-    return BeaconEffect::Acted;
-}
 
 const char* beaconEffectReason(BeaconEffect effect) {
     switch (effect) {

@@ -8,8 +8,6 @@
 
 namespace velkor::sim {
 
-BeaconEffect beaconEffect(const BeaconData& data, const StateSnapshot& before);
-
 // Why a beacon did nothing, in a route author's words; empty when it acted.
 const char* beaconEffectReason(BeaconEffect effect);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pattern/pattern_rules.h"
+
 namespace velkor::sim {
 
 namespace {
@@ -11,8 +13,6 @@ namespace {
 constexpr double kStopTolerance = 5.0;  // m
 // It aims to stand this much short of the stop point.
 constexpr double kStopAim = 1.0;  // m
-// 2 × 3.6: turns km/h per s and metres into a difference of squared km/h.
-constexpr double kSquaredSpeedPerMetre = 7.2;
 // Below this goal the keeper starts and creeps with the first power notch.
 constexpr double kCreepGoal = 20.0;  // km/h
 

@@ -6,10 +6,6 @@ namespace velkor::sim {
 
 namespace {
 
-// Below this the emergency brake, not the service brake, answers an overspeed when the
-// last stop target's aspect is a stop aspect.
-constexpr double kEmergencyBelow = 25.0;  // km/h
-
 std::string kmh(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f km/h", value);
@@ -96,7 +92,7 @@ std::string serviceBrakeReason(const StateSnapshot& s, PermittedLimit limit,
 
 std::string serviceReleaseReason(const StateSnapshot& s) {
     const double v = s.trainSpeed;
-    if (v < kReleaseBelow) {
+    if (v < kServiceReleaseBelow) {
         return "below 15 km/h";
     }
     if (!s.curveLimited && s.patternSpeed > v && s.maxSpeed > v) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pattern/pattern_rules.h"
 #include "plugin/host_records.h"
 #include "sim/run/permitted_limit.h"
 
@@ -73,15 +74,6 @@ struct Passage {
 // Why the run ended: the first of the scenario's ends it reached, or the longest time a run
 // may take.
 enum class RunEnd { Position, Time, LongestRun };
-// What a beacon did when the host reported it, by the plug-in's beacon code table.
-enum class BeaconEffect : uint8_t {
-    Acted,             // the plug-in took it
-    OtherType,         // not type 27: the protection reads type 27 only
-    ProtectionOff,     // PEnabled is 0: every beacon is ignored
-    IgnoredCode,       // its optional value is no code the plug-in uses
-    AtStand,           // a kind that acts only while the train moves, passed at a stand
-    SignalOutOfRange,  // a stop target whose signal field lies outside 0 to 255
-};
 
 // A beacon the host reported: the scenario's beacon, the fields it carried and its effect.
 struct BeaconPassage {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_outputs.h"
@@ -49,7 +48,9 @@ std::string beaconText(const Scenario& scenario, const Beacon& beacon, const Bea
             return text + ", " + std::to_string(metres) + " m ahead";
         }
         case BeaconKind::ImmediateZone:
-            return text + "immediate zone of " + std::to_string(std::lround(data.distance + 5.0f)) +
+            return text + "immediate zone of " +
+                   std::to_string(
+                       std::lround(data.distance + static_cast<float>(kImmediateZoneBeyond))) +
                    " m";
         case BeaconKind::AspectEntry:
             return text + "aspect " + std::to_string(code.aspect) +
@@ -84,11 +85,7 @@ public:
             changeDone_.emplace_back(signal.changes.size(), false);
             changeReached_.emplace_back(signal.changes.size(), kNotReached);
         }
-        for (const SettingValue& value : scenario.settings) {
-            if (std::strcmp(value.key, "DIR") == 0) {
-                doorInterlockOn_ = value.integer != 0;
-            }
-        }
+        doorInterlockOn_ = integerSetting(scenario.settings, "DIR", 0) != 0;
     }
 
     RunRecord run();
@@ -264,7 +261,8 @@ void Run::passRoute(double previousPosition) {
                           : beacon.signalValue;
         data.distance = beacon.distance;
         data.optional = beacon.optional;
-        const BeaconEffect effect = beaconEffect(data, takeStateSnapshot());
+        const StateSnapshot before = takeStateSnapshot();
+        const BeaconEffect effect = beaconEffect(data, before.enabledMode, before.trainSpeed);
         record_.beaconPassages.push_back({nextBeacon_ - 1, time_, x, data, effect});
         host_.perform(script::beaconCall(data));
         takeBeacon(beacon, data, effect);
