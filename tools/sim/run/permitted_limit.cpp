@@ -50,30 +50,4 @@ PermittedLimit permittedLimit(const StateSnapshot& s) {
     return PermittedLimit::Other;
 }
 
-const char* permittedLimitText(PermittedLimit limit) {
-    switch (limit) {
-        case PermittedLimit::None:
-            return "protection off";
-        case PermittedLimit::MaxSpeed:
-            return "PMaxspeed";
-        case PermittedLimit::StopCurve:
-            return "the stop curve";
-        case PermittedLimit::RestrictionCurve:
-            return "the restriction curve";
-        case PermittedLimit::Floor:
-            return "the 10 km/h floor";
-        case PermittedLimit::AfterStop:
-            return "15 km/h after a stop";
-        case PermittedLimit::AspectLimit:
-            return "the current aspect's speed";
-        case PermittedLimit::StopAspect:
-            return "the stop aspect";
-        case PermittedLimit::Release:
-            return "15 km/h under the release";
-        case PermittedLimit::Other:
-            break;
-    }
-    return "another limit";
-}
-
 }  // namespace velkor::sim

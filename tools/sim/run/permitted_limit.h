@@ -25,7 +25,4 @@ enum class PermittedLimit : uint8_t {
 
 PermittedLimit permittedLimit(const StateSnapshot& state);
 
-// Short words for the limit, for the account and the chart ("the stop curve").
-const char* permittedLimitText(PermittedLimit limit);
-
 }  // namespace velkor::sim

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
 #include "sim/text/clock_text.h"
 
@@ -100,8 +101,9 @@ constexpr double kNarrowestWindow = 10.0;
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
-        : record_(record), axis_(axis) {
+    Chart(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
+          const ChartWindow& window)
+        : scenario_(scenario), record_(record), axis_(axis) {
         const auto& samples = record.samples;
         // In the window's units first: metres, or seconds after the start on a time axis.
         const Extent run = runExtent(record, axis);
@@ -173,6 +175,7 @@ private:
     void line(const Series& series, Value value);
     void legend();
 
+    const Scenario& scenario_;
     const RunRecord& record_;
     ChartAxis axis_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
@@ -271,31 +274,34 @@ void Chart::lanes() {
 
 void Chart::marks() {
     double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
-    for (const Passage& signal : record_.signals) {
-        const double x = axis_ == ChartAxis::Position ? signal.position : signal.time;
+    for (const SignalPassage& signal : record_.signals) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.signals[signal.signal].position : signal.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
+        const std::string label = signalMarkLabel(scenario_, signal);
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
-                "\"><title>signal " + escaped(signal.label) +
+                "\"><title>signal " + escaped(label) +
                 " (name and aspect as the train passed)</title></line>\n";
         if (px(x) < labelsEnd) {
             continue;
         }
         svg_ += "<text class=\"signaltext\" x=\"" + number(px(x) + 4) + "\" y=\"" +
-                number(kPlotTop + 14) + "\">" + escaped(signal.label) + "</text>\n";
-        labelsEnd = px(x) + 12 + 7.5 * static_cast<double>(signal.label.size());
+                number(kPlotTop + 14) + "\">" + escaped(label) + "</text>\n";
+        labelsEnd = px(x) + 12 + 7.5 * static_cast<double>(label.size());
     }
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double position = scenario_.beacons[beacon.beacon].position;
+        const double x = axis_ == ChartAxis::Position ? position : beacon.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
         const double cx = px(x);
         svg_ += "<path class=\"beacon\" d=\"M" + number(cx) + " " + number(kPlotBottom - 1) +
-                " l-6 -11 h12 z\"><title>beacon at " + number(beacon.position) +
-                " m: " + escaped(beacon.label) + "</title></path>\n";
+                " l-6 -11 h12 z\"><title>beacon at " + number(position) +
+                " m: " + escaped(beaconMarkLabel(scenario_, beacon)) + "</title></path>\n";
     }
 }
 
@@ -303,11 +309,12 @@ void Chart::marks() {
 // another; beacons at one point go one under the other.
 Chart::BeaconLayout Chart::layOutBeacons() const {
     BeaconLayout layout;
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.beacons[beacon.beacon].position : beacon.time;
         if (x >= xMin_ && x <= xMax_) {
             layout.xs.push_back(px(x));
-            layout.labels.push_back(beacon.label);
+            layout.labels.push_back(beaconMarkLabel(scenario_, beacon));
         }
     }
     layout.rows = svg::labelRows(layout.xs, layout.labels, kLabelCharWidth);
@@ -406,9 +413,9 @@ std::string Chart::draw(const std::string& title) {
 
 }  // namespace
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window, ChartScale* scale) {
-    Chart chart(record, axis, window);
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window, ChartScale* scale) {
+    Chart chart(scenario, record, axis, window);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 
@@ -30,8 +31,8 @@ struct ChartScale {
 };
 
 // The chart; its scale too, when scale is given.
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {}, ChartScale* scale = nullptr);
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window = {}, ChartScale* scale = nullptr);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows
 // some of it. A window narrower than 10 m or 10 s is drawn 10 wide.
