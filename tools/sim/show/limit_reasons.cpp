@@ -150,7 +150,7 @@ std::string serviceHeldReason(const StateSnapshot& s, PermittedLimit limit,
     return text + " and PMaxspeed together";
 }
 
-const char* permittedLimitText(PermittedLimit limit) {
+std::string permittedLimitText(PermittedLimit limit) {
     switch (limit) {
         case PermittedLimit::None:
             return "protection off";
@@ -161,15 +161,15 @@ const char* permittedLimitText(PermittedLimit limit) {
         case PermittedLimit::RestrictionCurve:
             return "the restriction curve";
         case PermittedLimit::Floor:
-            return "the 10 km/h floor";
+            return "the " + rule(kFloorSpeed) + " floor";
         case PermittedLimit::AfterStop:
-            return "15 km/h after a stop";
+            return rule(kHoldingSpeed) + " after a stop";
         case PermittedLimit::AspectLimit:
             return "the current aspect's speed";
         case PermittedLimit::StopAspect:
             return "the stop aspect";
         case PermittedLimit::Release:
-            return "15 km/h under the release";
+            return rule(kHoldingSpeed) + " under the release";
         case PermittedLimit::Other:
             break;
     }

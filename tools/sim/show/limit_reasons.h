@@ -24,7 +24,7 @@ struct LimitContext {
 LimitContext limitContext(const Scenario& scenario, const TargetsInForce& targets);
 
 // Short words for the limit ("the stop curve").
-const char* permittedLimitText(PermittedLimit limit);
+std::string permittedLimitText(PermittedLimit limit);
 
 // "the stop curve towards signal S2 (aspect 0)", "aspect 3's speed, 45 km/h", …
 std::string limitText(PermittedLimit limit, const StateSnapshot& state,
