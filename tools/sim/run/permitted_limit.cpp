@@ -4,7 +4,7 @@ namespace velkor::sim {
 
 namespace {
 
-bool isCurve(double curve) {
+bool hasCurve(double curve) {
     return curve >= 0.0;
 }
 
@@ -29,16 +29,16 @@ PermittedLimit permittedLimit(const StateSnapshot& s) {
     if (s.postStopLimit && p == kHoldingSpeed) {
         return PermittedLimit::AfterStop;
     }
-    const bool stopCurveBelowFloor = isCurve(s.stopCurve) && s.stopCurve < kFloorSpeed;
+    const bool stopCurveBelowFloor = hasCurve(s.stopCurve) && s.stopCurve < kFloorSpeed;
     const bool restrictionBelowFloor =
-        isCurve(s.restrictionCurve) && s.restrictionCurve < kFloorSpeed;
+        hasCurve(s.restrictionCurve) && s.restrictionCurve < kFloorSpeed;
     if (p == kFloorSpeed && s.curveLimited && (stopCurveBelowFloor || restrictionBelowFloor)) {
         return PermittedLimit::Floor;
     }
-    if (isCurve(s.stopCurve) && p == s.stopCurve) {
+    if (hasCurve(s.stopCurve) && p == s.stopCurve) {
         return PermittedLimit::StopCurve;
     }
-    if (isCurve(s.restrictionCurve) && p == s.restrictionCurve) {
+    if (hasCurve(s.restrictionCurve) && p == s.restrictionCurve) {
         return PermittedLimit::RestrictionCurve;
     }
     if (p == s.maxSpeed) {

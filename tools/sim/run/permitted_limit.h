@@ -25,4 +25,9 @@ enum class PermittedLimit : uint8_t {
 
 PermittedLimit permittedLimit(const StateSnapshot& state);
 
+// A curve's limit follows the train down; the others hold a value.
+inline bool isCurve(PermittedLimit limit) {
+    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
+}
+
 }  // namespace velkor::sim

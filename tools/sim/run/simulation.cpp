@@ -16,10 +16,6 @@ namespace velkor::sim {
 
 namespace {
 
-bool isCurve(PermittedLimit limit) {
-    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
-}
-
 // What the driver's hands do, reported to the plug-in and kept as events.
 class Run : public DriverControls {
 public:

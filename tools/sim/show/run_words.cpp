@@ -119,10 +119,6 @@ std::string flagText(const Scenario& scenario, const RunEvent& event) {
     return text;
 }
 
-bool isCurve(PermittedLimit limit) {
-    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
-}
-
 std::string limitChangeText(const Scenario& scenario, const RunEvent& event) {
     const std::string limit =
         limitText(event.limit, event.plugin, limitContext(scenario, event.targets));
