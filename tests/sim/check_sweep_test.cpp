@@ -19,6 +19,7 @@
 #include "sim/check/sweep.h"
 #include "sim/check/sweep_fork.h"
 #include "sim/run/simulation.h"
+#include "sim/show/run_words.h"
 
 namespace velkor::sim {
 namespace {
@@ -75,7 +76,7 @@ TEST(CheckGrid, AxesThatCannotChangeARunAreLeftOutAndSaidSo) {
 TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
     const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
     const SweepOutcome inProcess = runSweepInProcess(plan);
-    const SweepOutcome forked = runSweepForked(plan, ForkOptions(2));
+    const SweepOutcome forked = runSweepForked(plan, SweepOptions(2));
     ASSERT_FALSE(forked.failure) << forked.failure->what;
     ASSERT_EQ(inProcess.results.size(), plan.grid.size());
     EXPECT_EQ(encoded(forked.results), encoded(inProcess.results));
@@ -104,7 +105,7 @@ TEST(CheckSweep, ARunSlowedFarBeyondTheOthersIsNotTakenForHung) {
     // Run 1 takes about three stall periods, many times the others, and gets on all along.
     const auto pause =
         std::chrono::duration<double>(3.0 * kTestStall / static_cast<double>(framesOfRun(plan, 1)));
-    ForkOptions options(2);
+    SweepOptions options(2);
     options.stallSeconds = kTestStall;
     options.frameHook = [pause](std::size_t run, int32_t) {
         if (run == 1) {
@@ -126,7 +127,7 @@ TEST(CheckSweep, ARunWhoseSimulatedTimeStandsStillIsTakenForHung) {
     const std::size_t going = framesOfRun(plan, 3) / 2;
     const auto pause =
         std::chrono::duration<double>(2.0 * kProgressSeconds / static_cast<double>(going));
-    ForkOptions options(2);
+    SweepOptions options(2);
     options.stallSeconds = kTestStall;
     std::size_t frames = 0;
     options.frameHook = [&frames, going, pause](std::size_t run, int32_t) {
@@ -183,7 +184,7 @@ const Finding* findingOf(const CheckReport& report, const std::string& rule) {
 TEST(CheckSweep, FindsWhatOnlyAFastOrLateDriverOverruns) {
     const Scenario scenario = readRoute(weakBrakedRoute());
     // The scenario's own run stops short of B.
-    EXPECT_TRUE(runScenario(scenario).summary.signalsPassedAtStop.empty());
+    EXPECT_TRUE(signalsPassedAtStop(scenario, runScenario(scenario)).empty());
     const CheckPlan plan = makeCheckPlan(scenario);
     const SweepOutcome sweep = runSweepInProcess(plan);
     const CheckReport report =

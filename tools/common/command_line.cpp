@@ -85,6 +85,8 @@ void applyToolConventions(CLI::App& app, const std::string& tool, const std::str
                          "Print the tool's name and version and exit");
     // Stray arguments are kept so that they can be named before any other problem.
     app.allow_extras();
+    // The same command line on every system: on Windows too, "/name" is a path, not an option.
+    app.allow_windows_style_options(false);
     app.get_formatter()->column_width(34);
 }
 

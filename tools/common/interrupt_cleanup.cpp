@@ -1,5 +1,25 @@
 #include "common/interrupt_cleanup.h"
 
+#if defined(_WIN32)
+
+namespace velkor::cleanup {
+
+void removeOnInterrupt(bool) {}
+HoldInterrupts::HoldInterrupts() = default;
+HoldInterrupts::~HoldInterrupts() = default;
+int noteFile(const char*) {
+    return -1;
+}
+int noteFolder(const char*, bool) {
+    return -1;
+}
+void forget(int) {}
+void leaveToParent() {}
+
+}  // namespace velkor::cleanup
+
+#else
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,3 +244,5 @@ void leaveToParent() {
 }
 
 }  // namespace velkor::cleanup
+
+#endif

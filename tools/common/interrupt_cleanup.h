@@ -1,4 +1,5 @@
-// What a tool leaves behind when it is interrupted (POSIX builds): the temporary files it
+// What a tool leaves behind when it is interrupted (POSIX builds; on Windows these are
+// empty, and an interrupt ends the tool as it always has): the temporary files it
 // is writing, the folders it has made and the worker processes it has started are noted
 // here, and SIGINT or SIGTERM then ends the workers at once (SIGKILL, and waits for them),
 // removes the files and then the folders, and exits with 128 + the signal. The handler
@@ -12,8 +13,10 @@
 // must be noted too; folders go in the reverse of the order they were noted in.
 #pragma once
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/types.h>
+#endif
 
 namespace velkor::cleanup {
 
@@ -32,7 +35,9 @@ public:
     ~HoldInterrupts();
 
 private:
+#if !defined(_WIN32)
     sigset_t saved_;
+#endif
 };
 
 // Each returns the note, for giving it up; -1 when every slot is taken (the item is then
@@ -40,7 +45,9 @@ private:
 // first, whatever made them (on Linux; elsewhere only its noted files go).
 int noteFile(const char* path);
 int noteFolder(const char* path, bool withContents = false);
+#if !defined(_WIN32)
 int noteProcess(pid_t pid);
+#endif
 // Gives the note up: the item is no longer the handler's to remove or end. -1 is no note.
 void forget(int note);
 

@@ -129,8 +129,8 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, double w
         window.to = (to - origin) / unit;
     }
     ChartScale scale;
-    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale,
-                                       width > 0 ? width : kDefaultChartWidth);
+    parts[kVelkorChartSvg] = drawChart(*s.scenario, s.record, chartTitle(*s.scenario), axis, window,
+                                       &scale, width > 0 ? width : kDefaultChartWidth);
     json += ",\"scale\":";
     appendScale(json, scale, axis);
     json += ",\"places\":";
@@ -197,7 +197,7 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
 
     AccountOptions account;
     account.handles = (flags & kVelkorHandles) != 0;
-    parts[kVelkorAccount] = formatAccount(s.record, account);
+    parts[kVelkorAccount] = formatAccount(*s.scenario, s.record, account);
     if ((flags & kVelkorTrace) != 0) {
         std::string& trace = parts[kVelkorTraceCsv];
         trace = traceHeader();

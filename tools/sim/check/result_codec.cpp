@@ -161,7 +161,7 @@ void appendFramed(std::string& bytes, std::string_view result) {
     bytes += result;
 }
 
-std::optional<std::string_view> takeFramed(std::string_view& bytes) {
+std::optional<std::size_t> framedLength(std::string_view bytes) {
     if (bytes.size() < kLengthBytes) {
         return std::nullopt;
     }
@@ -169,11 +169,16 @@ std::optional<std::string_view> takeFramed(std::string_view& bytes) {
     for (std::size_t i = kLengthBytes; i-- > 0;) {
         length = length << 8 | static_cast<unsigned char>(bytes[i]);
     }
-    if (length > bytes.size() - kLengthBytes) {
+    return kLengthBytes + length;
+}
+
+std::optional<std::string_view> takeFramed(std::string_view& bytes) {
+    const std::optional<std::size_t> whole = framedLength(bytes);
+    if (!whole || *whole > bytes.size()) {
         return std::nullopt;
     }
-    const std::string_view result = bytes.substr(kLengthBytes, length);
-    bytes.remove_prefix(kLengthBytes + length);
+    const std::string_view result = bytes.substr(kLengthBytes, *whole - kLengthBytes);
+    bytes.remove_prefix(*whole);
     return result;
 }
 

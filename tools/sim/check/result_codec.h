@@ -20,6 +20,10 @@ std::optional<RunResult> decodeRunResult(std::string_view bytes);
 // in four bytes, the least significant first.
 void appendFramed(std::string& bytes, std::string_view result);
 
+// How many bytes the first framed result takes, its length included, once bytes hold its
+// length; nothing before.
+std::optional<std::size_t> framedLength(std::string_view bytes);
+
 // The first framed result of bytes, taken off their front; nothing, with bytes left as they
 // were, while they do not hold a whole one.
 std::optional<std::string_view> takeFramed(std::string_view& bytes);

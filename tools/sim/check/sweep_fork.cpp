@@ -17,7 +17,7 @@
 
 #include "common/interrupt_cleanup.h"
 #include "sim/check/result_codec.h"
-#include "sim/text/clock_text.h"
+#include "sim/check/sweep_ledger.h"
 
 namespace velkor::sim {
 
@@ -57,77 +57,48 @@ bool readAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
-// What a worker sends: a result, its length first; or, in place of a length, this mark and
-// the simulated time its run has reached.
-constexpr uint32_t kProgressMark = 0xffffffffu;
-// Frames between two looks at the clock, to tell whether the progress is due.
-constexpr unsigned kFramesPerLook = 64;
+// Sends one message framed by its length, or ends the worker when it cannot.
+void send(int resultFd, const std::string& message) {
+    std::string framed;
+    appendFramed(framed, message);
+    if (!writeAll(resultFd, framed.data(), framed.size())) {
+        ::_exit(3);
+    }
+}
 
 // A worker: takes run indexes from its command pipe until it closes, and answers each with
-// the run's result, its length first, telling the run's simulated time as it goes.
-[[noreturn]] void workerMain(const CheckPlan& plan, const ForkOptions& options, int commandFd,
+// the run's result, its length first, telling how far the run has got as it goes.
+[[noreturn]] void workerMain(const CheckPlan& plan, const SweepOptions& options, int commandFd,
                              int resultFd) {
     cleanup::leaveToParent();
+    const auto tell = [resultFd](const std::string& message) { send(resultFd, message); };
     for (;;) {
         uint32_t index = 0;
         if (!readAll(commandFd, &index, sizeof index)) {
             ::_exit(0);
         }
-        unsigned frames = 0;
-        Clock::time_point told = Clock::now();
-        const auto onSample = [&](const FrameSample& sample) {
-            if (options.frameHook) {
-                options.frameHook(index, sample.time);
-            }
-            if (++frames % kFramesPerLook != 0) {
-                return;
-            }
-            const Clock::time_point now = Clock::now();
-            if (std::chrono::duration<double>(now - told).count() >= kProgressSeconds) {
-                told = now;
-                const uint32_t progress[2] = {kProgressMark, static_cast<uint32_t>(sample.time)};
-                if (!writeAll(resultFd, progress, sizeof progress)) {
-                    ::_exit(3);
-                }
-            }
-        };
-        RunResult result;
-        try {
-            result = runGridPoint(plan, index, onSample);
-        } catch (const std::exception& error) {
-            result = RunResult{};
-            result.index = index;
-            result.failure = error.what();
-        }
-        std::string framed;
-        appendFramed(framed, encodeRunResult(result));
-        if (!writeAll(resultFd, framed.data(), framed.size())) {
-            ::_exit(3);
-        }
+        send(resultFd, workerAnswer(plan, index, tell, options.frameHook));
     }
 }
 
-// Runs handed to a worker at a time.
-constexpr std::size_t kRunsInHand = 2;
-
-struct Worker {
+struct Worker : WorkerRuns {
     pid_t pid = -1;
     int commandFd = -1;
     int resultFd = -1;
-    // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
-    // that it starts at once when the first is done.
-    std::deque<std::size_t> runs;
-    // How far the first has got: the simulated time last told (none before the first
-    // progress), and when it last advanced.
-    std::optional<int32_t> reached;
-    Clock::time_point since;
-
-    std::optional<std::size_t> run() const {
-        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
-    }
     std::string buffer;
     int note = -1;  // for an interrupt to end it
 };
+
+// Gives up the worker's note and waits for it to end; the note goes first, so that an
+// interrupt never signals a process of that number that is no longer this worker.
+int reap(Worker& worker) {
+    cleanup::forget(worker.note);
+    worker.note = -1;
+    int status = 0;
+    ::waitpid(worker.pid, &status, 0);
+    worker.pid = -1;
+    return status;
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) {
@@ -149,16 +120,17 @@ std::string exitText(int status) {
 
 class ForkedSweep {
 public:
-    ForkedSweep(const CheckPlan& plan, const ForkOptions& options, const SweepProgressFn& progress)
-        : plan_(plan), options_(options), total_(plan.grid.size()), progress_(progress) {
-        jobs_ = static_cast<std::size_t>(std::max(1, options.jobs));
-        jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
-    }
+    ForkedSweep(const CheckPlan& plan, const SweepOptions& options, const SweepProgressFn& progress)
+        : plan_(plan),
+          options_(options),
+          total_(plan.grid.size()),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, options.jobs)),
+                         std::max<std::size_t>(total_, 1))),
+          ledger_(plan, jobs_, options.stallSeconds, progress) {}
 
     ~ForkedSweep() { stopAll(); }
 
     SweepOutcome run() {
-        outcome_.results.resize(total_);
         // A worker that has died must not end this process by a write to its pipe.
         ::signal(SIGPIPE, SIG_IGN);
         std::fflush(nullptr);
@@ -168,12 +140,12 @@ public:
         for (Worker& worker : workers_) {
             handOut(worker);
         }
-        while (done_ < total_ && !outcome_.failure) {
+        while (!ledger_.allDone() && !outcome_.failure) {
             wait();
         }
         finish();
-        if (outcome_.failure) {
-            outcome_.results.clear();
+        if (!outcome_.failure) {
+            outcome_.results = ledger_.takeResults();
         }
         return std::move(outcome_);
     }
@@ -229,39 +201,18 @@ private:
     }
 
     void handOut(Worker& worker) {
-        // Near the end each worker gets one run at a time, so that none waits idle while
-        // another still holds two.
-        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
-        while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
-            const auto index = static_cast<uint32_t>(next_++);
-            if (worker.runs.empty()) {
-                startedRun(worker, Clock::now());
+        while (worker.commandFd >= 0) {
+            const std::optional<uint32_t> index = ledger_.handOut(worker);
+            if (!index) {
+                break;
             }
-            worker.runs.push_back(index);
-            if (!writeAll(worker.commandFd, &index, sizeof index)) {
+            if (!writeAll(worker.commandFd, &*index, sizeof *index)) {
                 closeFd(worker.commandFd);  // it is gone; its pipe's end tells how
             }
         }
-        if (next_ >= total_) {
+        if (ledger_.allHandedOut()) {
             closeFd(worker.commandFd);  // no more runs: the worker ends after its last
         }
-    }
-
-    // The first run in hand starts now: it has not got anywhere yet.
-    static void startedRun(Worker& worker, Clock::time_point now) {
-        worker.reached.reset();
-        worker.since = now;
-    }
-
-    // Ends the worker's note and waits for it to end; the note goes first, so that an
-    // interrupt never signals a process of that number that is no longer this worker.
-    static int reap(Worker& worker) {
-        cleanup::forget(worker.note);
-        worker.note = -1;
-        int status = 0;
-        ::waitpid(worker.pid, &status, 0);
-        worker.pid = -1;
-        return status;
     }
 
     void wait() {
@@ -290,28 +241,6 @@ private:
         watchForHangs();
     }
 
-    // A progress at the front of what the worker sent, taken off: its run has reached that
-    // simulated time. False when the front holds none (a result, or too little yet).
-    static bool takeProgress(Worker& worker) {
-        uint32_t mark = 0;
-        uint32_t time = 0;
-        if (worker.buffer.size() < sizeof mark + sizeof time) {
-            return false;
-        }
-        std::memcpy(&mark, worker.buffer.data(), sizeof mark);
-        if (mark != kProgressMark) {
-            return false;
-        }
-        std::memcpy(&time, worker.buffer.data() + sizeof mark, sizeof time);
-        worker.buffer.erase(0, sizeof mark + sizeof time);
-        const auto reached = static_cast<int32_t>(time);
-        if (!worker.reached || reached > *worker.reached) {
-            worker.reached = reached;
-            worker.since = Clock::now();
-        }
-        return true;
-    }
-
     // Reads what a worker sent; whole results go into the outcome.
     void take(Worker& worker) {
         char chunk[65536];
@@ -334,52 +263,29 @@ private:
         }
         worker.buffer.append(chunk, static_cast<std::size_t>(got));
         for (;;) {
-            if (takeProgress(worker)) {
-                continue;
-            }
             std::string_view rest = worker.buffer;
             const std::optional<std::string_view> framed = takeFramed(rest);
             if (!framed) {
                 return;
             }
-            std::optional<RunResult> result = decodeRunResult(*framed);
+            const std::string bytes(*framed);
             worker.buffer.erase(0, worker.buffer.size() - rest.size());
-            if (!result || !worker.run() || result->index != *worker.run()) {
-                fail(worker.run(), "a worker sent a result that cannot be read");
+            if (const std::optional<std::string> failure = ledger_.take(worker, bytes)) {
+                fail(worker.run(), *failure);
                 return;
-            }
-            if (!result->failure.empty()) {
-                fail(worker.run(), "the run failed: " + result->failure);
-                return;
-            }
-            startedRun(worker, Clock::now());  // the next run in hand starts now
-            const std::size_t index = result->index;
-            outcome_.results[index] = std::move(*result);
-            ++done_;
-            worker.runs.pop_front();
-            if (progress_) {
-                progress_(done_, total_);
             }
             handOut(worker);
         }
     }
 
-    // A run is hung when its simulated time has stood still for the stall period (or it
-    // has told none for that long since it started).
     void watchForHangs() {
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
-            if (!worker.run() || worker.pid < 0) {
+            if (worker.pid < 0) {
                 continue;
             }
-            const double stood = std::chrono::duration<double>(now - worker.since).count();
-            if (stood > options_.stallSeconds) {
-                char period[32];
-                std::snprintf(period, sizeof period, "%.1f s", options_.stallSeconds);
-                const std::string where = worker.reached ? "stood at " + clockText(*worker.reached)
-                                                         : "did not get past the start";
-                fail(worker.run(), "the run's simulated time " + where + " for more than " +
-                                       period + ", so it was taken for hung and stopped");
+            if (const std::optional<std::string> hung = ledger_.overdue(worker, now)) {
+                fail(worker.run(), *hung);
                 return;
             }
         }
@@ -420,13 +326,11 @@ private:
     }
 
     const CheckPlan& plan_;
-    const ForkOptions& options_;
+    const SweepOptions& options_;
     std::size_t total_;
-    const SweepProgressFn& progress_;
-    std::size_t jobs_ = 1;
+    std::size_t jobs_;
+    SweepLedger ledger_;
     std::vector<Worker> workers_;
-    std::size_t next_ = 0;
-    std::size_t done_ = 0;
     SweepOutcome outcome_;
 };
 
@@ -437,7 +341,7 @@ int coreCount() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-SweepOutcome runSweepForked(const CheckPlan& plan, const ForkOptions& options,
+SweepOutcome runSweepForked(const CheckPlan& plan, const SweepOptions& options,
                             const SweepProgressFn& progress) {
     return ForkedSweep(plan, options, progress).run();
 }

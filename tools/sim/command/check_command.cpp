@@ -10,10 +10,11 @@
 
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
+#include "common/read_file.h"
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
-#include "sim/check/sweep_fork.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
 #include "sim/command/output_options.h"
@@ -122,7 +123,14 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (const std::string refusal = refuseOutputs(options); !refusal.empty()) {
         return refuse(err, refusal);
     }
-    const ReadResult read = readScenarioFile(options.scenarioPath);
+    // The text is kept for workers that read the scenario themselves.
+    const FileText file = readWholeFile(options.scenarioPath);
+    if (!file.read) {
+        return refuse(err, "cannot read the scenario file " + inputName(options.scenarioPath) +
+                               ": " + file.reason);
+    }
+    const ScenarioSource source{file.text, inputName(options.scenarioPath)};
+    const ReadResult read = readScenarioText(source.text, source.name);
     if (!read.scenario) {
         return refuse(err, read.error);
     }
@@ -150,17 +158,17 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         const fs::path within = fs::is_directory(*options.recordDir, error)
                                     ? fs::path(*options.recordDir)
                                     : folderOf(*options.recordDir);
-        if (::access(within.c_str(), W_OK | X_OK) != 0) {
+        if (::access(within.c_str(), W_OK) != 0) {
             return refuse(err, "--record-worst " + *options.recordDir + ": cannot write in " +
                                    within.string() + ": " + std::strerror(errno));
         }
     }
     const CheckPlan plan = makeCheckPlan(*read.scenario);
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
-    ForkOptions fork(options.jobs ? *options.jobs : coreCount());
-    fork.stallSeconds = options.hangAfter.value_or(kStallSeconds);
-    const SweepOutcome sweep = runSweepForked(
-        plan, fork,
+    SweepOptions sweepOptions(options.jobs ? *options.jobs : coreCount());
+    sweepOptions.stallSeconds = options.hangAfter.value_or(kStallSeconds);
+    const SweepOutcome sweep = runSweepOnWorkers(
+        plan, source, sweepOptions,
         [&progress](std::size_t done, std::size_t total) { progress.update(done, total); });
     progress.finish();
     const CheckOutputs outcome = checkOutputs(plan, sweep, wanted);

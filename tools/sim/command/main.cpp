@@ -12,6 +12,7 @@
 
 #include "common/command_line.h"
 #include "common/interrupt_cleanup.h"
+#include "sim/check/sweep_workers.h"
 #include "sim/command/check_command.h"
 #include "sim/command/run_command.h"
 
@@ -49,6 +50,12 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // One of a check's worker processes, started by the check itself (not in --help).
+    if (argc == 2 && std::string(argv[1]) == kSweepWorkerArgument) {
+        return runSweepWorker();
+    }
+#endif
     // SIGINT and SIGTERM remove every temporary, worker and folder made (exit 128 + signal).
     cleanup::removeOnInterrupt();
     CLI::App app{

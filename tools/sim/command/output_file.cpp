@@ -1,6 +1,5 @@
 #include "sim/command/output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "common/interrupt_cleanup.h"
+#include "sim/command/file_calls.h"
 
 namespace velkor::sim {
 
@@ -76,7 +76,7 @@ bool OutputFile::open() {
         const std::string name = besideName(path_, "tmp", attempt);
         // Made and noted in one step, so that an interrupt removes it whenever it comes.
         cleanup::HoldInterrupts hold;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = createNewFile(name);
         if (fd < 0 && errno == EEXIST) {
             continue;
         }
@@ -132,7 +132,7 @@ bool OutputFile::putInPlace() {
     if (!finished_ || direct_) {
         return finished_;
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (!replaceFile(temporary_, path_)) {
         failWith("cannot put " + path_ + " in place");
         return false;
     }
@@ -191,7 +191,7 @@ bool OutputSet::commit() {
         entry.existed = fs::exists(fs::symlink_status(entry.path, error));
         for (int attempt = 0; entry.existed && attempt < 100; ++attempt) {
             const std::string name = besideName(entry.path, "old", attempt);
-            if (::link(entry.path.c_str(), name.c_str()) == 0) {
+            if (linkFile(entry.path, name)) {
                 entry.oldFile = name;
                 break;
             }
@@ -216,7 +216,7 @@ bool OutputSet::commit() {
                 std::remove(entry.oldFile.c_str());
             }
         } else if (!entry.oldFile.empty()) {
-            std::rename(entry.oldFile.c_str(), entry.path.c_str());
+            replaceFile(entry.oldFile, entry.path);
         } else if (!entry.existed) {
             std::remove(entry.path.c_str());
         } else {
