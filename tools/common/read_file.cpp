@@ -7,6 +7,7 @@
 #include <system_error>
 
 #if !defined(_WIN32)
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -28,12 +29,16 @@ void readStream(std::FILE* file, FileText& result) {
     result.read = true;
 }
 #else
-// With read(2) itself, which a thread sanitizer knows to block: an interrupt that comes
-// while the tool waits for its input is handled there and then.
+// The input waited for in poll(2), where even a thread sanitizer hands an interrupt to its
+// handler at once, then read with read(2).
 void readStream(std::FILE* file, FileText& result) {
     char chunk[1 << 16];
+    pollfd input{::fileno(file), POLLIN, 0};
     for (;;) {
-        const ssize_t got = ::read(::fileno(file), chunk, sizeof chunk);
+        if (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+            continue;
+        }
+        const ssize_t got = ::read(input.fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }

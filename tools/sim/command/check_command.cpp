@@ -158,7 +158,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         const fs::path within = fs::is_directory(*options.recordDir, error)
                                     ? fs::path(*options.recordDir)
                                     : folderOf(*options.recordDir);
-        if (::access(within.c_str(), W_OK) != 0) {
+        if (::access(within.string().c_str(), W_OK) != 0) {
             return refuse(err, "--record-worst " + *options.recordDir + ": cannot write in " +
                                    within.string() + ": " + std::strerror(errno));
         }
