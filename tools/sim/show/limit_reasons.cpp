@@ -5,16 +5,11 @@
 
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_rules.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 
 namespace {
-
-std::string kmh(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f km/h", value);
-    return text;
-}
 
 std::string whole(int value) {
     return std::to_string(value) + " km/h";
@@ -30,8 +25,8 @@ std::string towards(const LimitContext& context) {
 }
 
 std::string overspeed(const StateSnapshot& s, PermittedLimit limit, const LimitContext& context) {
-    std::string speed = kmh(s.trainSpeed);
-    std::string permitted = kmh(s.patternSpeed);
+    std::string speed = tenthsKmh(s.trainSpeed);
+    std::string permitted = tenthsKmh(s.patternSpeed);
     if (speed == permitted) {  // a hair above: shown finer, so the two differ
         char text[2][32];
         std::snprintf(text[0], sizeof text[0], "%.3f km/h", s.trainSpeed);
@@ -132,20 +127,20 @@ std::string serviceReleaseReason(const StateSnapshot& s) {
     std::string text =
         "below the last stop target's aspect speed (" + whole(s.targetAspectSpeed) + ")";
     if (s.restrictDistance != 0.0) {
-        text += ", the restriction's " + kmh(s.restrictSpeed);
+        text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed";
 }
 
 std::string serviceHeldReason(const StateSnapshot& s, PermittedLimit limit,
                               const LimitContext& context) {
-    std::string text = "service brake held below the permitted " + kmh(s.patternSpeed) + ": " +
-                       limitText(limit, s, context) + " is a curve, so it lets go only below " +
-                       rule(kServiceReleaseBelow) +
+    std::string text = "service brake held below the permitted " + tenthsKmh(s.patternSpeed) +
+                       ": " + limitText(limit, s, context) +
+                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow) +
                        ", or below the last stop target's aspect speed (aspect " +
                        std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
     if (s.restrictDistance != 0.0) {
-        text += ", the restriction's " + kmh(s.restrictSpeed);
+        text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed together";
 }

@@ -7,6 +7,7 @@
 #include "pattern/pattern_rules.h"
 #include "sim/scenario/beacon_label.h"
 #include "sim/show/limit_reasons.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 
@@ -125,9 +126,7 @@ std::string limitChangeText(const Scenario& scenario, const RunEvent& event) {
     if (isCurve(event.limit)) {
         return "permitted speed follows " + limit;
     }
-    char value[32];
-    std::snprintf(value, sizeof value, "%.1f km/h", event.permitted);
-    return std::string("permitted speed ") + value + ": " + limit;
+    return "permitted speed " + tenthsKmh(event.permitted) + ": " + limit;
 }
 
 }  // namespace
