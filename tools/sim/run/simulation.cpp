@@ -77,7 +77,7 @@ public:
         : scenario_(scenario),
           options_(options),
           host_(scenario.settings, options.recording),
-          model_(scenario.train),
+          model_(scenario.train, scenario.gradients),
           driver_(scenario.driver, scenario.train) {
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
