@@ -272,7 +272,8 @@ TEST(ScenarioReader, ReadsTheLineAndTheTrainsLengthAndResponse) {
         "[[route.gradient]]\nfrom = 800\nper_mille = 0\n"
         "[[route.gradient]]\nfrom = 100\nper_mille = -25\n"
         "[[route.limit]]\nfrom = 600\nto = 700\nspeed = 40\n"
-        "[[route.limit]]\nfrom = 300\nto = 900\nspeed = 80.5\n");
+        "[[route.limit]]\nfrom = 300\nto = 900\nspeed = 80.5\n"
+        "[driver]\nkeeper = \"line\"\n");
     ASSERT_TRUE(result.scenario) << result.error;
     const Scenario& s = *result.scenario;
     EXPECT_EQ(s.train.length, 200.0);
@@ -288,6 +289,8 @@ TEST(ScenarioReader, ReadsTheLineAndTheTrainsLengthAndResponse) {
     EXPECT_EQ(s.lineLimits[0].to, 900.0);
     EXPECT_EQ(s.lineLimits[0].speed, 80.5);
     EXPECT_EQ(s.lineLimits[1].where.line, 18);
+    EXPECT_TRUE(s.driver.keepsLine);
+    EXPECT_TRUE(s.driver.keeperOn);
     // Left out, the train is a point whose brakes and motors answer at once.
     const ReadResult plain = read(kGood);
     ASSERT_TRUE(plain.scenario) << plain.error;
@@ -296,6 +299,7 @@ TEST(ScenarioReader, ReadsTheLineAndTheTrainsLengthAndResponse) {
     EXPECT_EQ(plain.scenario->train.powerCutOff, 0.0);
     EXPECT_TRUE(plain.scenario->gradients.empty());
     EXPECT_TRUE(plain.scenario->lineLimits.empty());
+    EXPECT_FALSE(plain.scenario->driver.keepsLine);
 }
 
 TEST(ScenarioReader, TimesOfDayBeforeTheStartAreOnTheNextDay) {

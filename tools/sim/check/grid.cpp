@@ -154,6 +154,7 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
                     target.speed += driver.over;
                 }
             }
+            d.lineOver = driver.over;  // for a driver who keeps the line
             d.braking *= driver.brakingFactor;
             for (ScheduledAction& action : d.actions) {
                 if (action.action.braking) {

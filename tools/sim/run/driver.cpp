@@ -27,10 +27,11 @@ bool reached(const Trigger& trigger, const CabView& cab) {
 
 }  // namespace
 
-Driver::Driver(const DriverSpec& spec, const TrainSpec& train)
+Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowledge* line)
     : spec_(spec),
       train_(train),
       model_(train),
+      line_(spec.keepsLine ? line : nullptr),
       keeper_(spec.keeperOn ? Keeper::On : Keeper::Off),
       braking_(spec.braking),
       actionDone_(spec.actions.size(), false) {}
@@ -157,7 +158,8 @@ int32_t Driver::brakeNotchFor(double deceleration) const {
     return best;
 }
 
-Driver::Goal Driver::goalAt(double position) const {
+Driver::Goal Driver::goalAt(const CabView& cab) const {
+    const double position = cab.position;
     Goal goal;
     const auto& speeds = spec_.speeds;
     for (const SpeedTarget& target : speeds) {
@@ -173,6 +175,13 @@ Driver::Goal Driver::goalAt(double position) const {
             if (curve < goal.speed) {
                 goal = {curve, true};
             }
+        }
+    }
+    // A driver who keeps the line: his speed entries, where given, only lower it.
+    if (line_ != nullptr && cab.aspects != nullptr) {
+        const LineGoal line = lineGoal(*line_, *cab.aspects, position, braking_, spec_.lineOver);
+        if (speeds.empty() || line.speed < goal.speed) {
+            goal = {line.speed, line.fromCurve};
         }
     }
     if (nextStop_ < spec_.stops.size() && !standing_) {
@@ -263,7 +272,7 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         brakingForCurve_ = false;
     }
 
-    const Goal goal = goalAt(cab.position);
+    const Goal goal = goalAt(cab);
     const double v = cab.speed;
     const bool brakingNow = brake_ > 0;
     const double margin = goal.fromCurve ? 0.5 : 1.5;

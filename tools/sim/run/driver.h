@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
+#include "sim/run/line_keeper.h"
 #include "sim/run/train_model.h"
 #include "sim/scenario/scenario.h"
 
@@ -44,7 +45,8 @@ class Driver {
 public:
     enum class Keeper { On, Off, Asleep };
 
-    Driver(const DriverSpec& spec, const TrainSpec& train);
+    // line: what he knows of the line, for a driver who keeps it (keeper = "line").
+    Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowledge* line = nullptr);
 
     // The handles and doors as the train starts, reported before the first frame.
     void start(DriverControls& controls);
@@ -70,12 +72,13 @@ private:
     void runDueActions(const CabView& cab, DriverControls& controls);
     void keep(const CabView& cab, DriverControls& controls);
     bool serveStop(const CabView& cab, DriverControls& controls);
-    Goal goalAt(double position) const;
+    Goal goalAt(const CabView& cab) const;
     int32_t brakeNotchFor(double deceleration) const;
 
     const DriverSpec& spec_;
     const TrainSpec& train_;
     TrainModel model_;
+    const LineKnowledge* line_;
     int32_t power_ = 0;
     int32_t brake_ = 0;
     int32_t reverser_ = 0;

@@ -78,7 +78,8 @@ public:
           options_(options),
           host_(scenario.settings, options.recording),
           model_(scenario.train, scenario.gradients),
-          driver_(scenario.driver, scenario.train) {
+          line_(lineKnowledge(scenario)),  // the line as a driver who keeps it knows it
+          driver_(scenario.driver, scenario.train, &line_) {
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
             changeDone_.emplace_back(signal.changes.size(), false);
@@ -156,6 +157,7 @@ private:
     const RunOptions& options_;
     PluginHost host_;
     TrainModel model_;
+    LineKnowledge line_;
     Driver driver_;
     TrainMotion motion_;
     int32_t time_ = 0;

@@ -134,6 +134,10 @@ struct DriverSpec {
     // How far he falls short of a careful driver, for the check's grid.
     int32_t lateBy = 0;            // ms he waits before each braking he decides on
     bool answersVigilance = true;  // presses key 2 when the vigilance alarm sounds
+    // keeper = "line": he keeps the line's limits and the aspects' speeds himself; the speed
+    // entries and stops, where given, only lower it.
+    bool keepsLine = false;
+    double lineOver = 0.0;  // km/h he keeps above the line's limits and aspects (careless)
 };
 
 // The line's gradient from a position on, up to the next section's `from`; level before the

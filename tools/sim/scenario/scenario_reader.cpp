@@ -522,10 +522,12 @@ private:
 
     void readDriver(const Fields& f) {
         DriverSpec& d = scenario_.driver;
-        if (f.has("keeper")) {
+        d.keepsLine =
+            f.has("keeper") && f.required("keeper").is_string() && f.text("keeper", "") == "line";
+        if (f.has("keeper") && !d.keepsLine) {
             const DriverAction::Keeper keeper = keeperOf(f);
             if (keeper == DriverAction::Keeper::Asleep) {
-                f.fail("keeper", "the driver starts \"on\" or \"off\"");
+                f.fail("keeper", "the driver starts \"on\", \"off\" or \"line\"");
             }
             d.keeperOn = keeper == DriverAction::Keeper::On;
         }
