@@ -9,6 +9,7 @@
 
 #include "plugin/host_records.h"
 #include "sim/run/permitted_limit.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 
@@ -132,6 +133,11 @@ struct RunRecord {
     std::vector<SignalPassage> signalPassages;
     std::vector<AspectChangeEvent> aspectChanges;
     RunSummary summary;
+    // The line the run went over, for the chart: its limits and gradients, and the train's
+    // length.
+    std::vector<LineLimit> lineLimits;
+    std::vector<GradientSection> gradients;
+    double trainLength = 0.0;
 };
 
 }  // namespace velkor::sim

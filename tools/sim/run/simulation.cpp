@@ -521,6 +521,9 @@ RunRecord Run::run() {
     summary.endTime = time_;
     summary.startPosition = train.startPosition;
     summary.endPosition = motion_.position;
+    record_.lineLimits = scenario_.lineLimits;  // the line, for the chart
+    record_.gradients = scenario_.gradients;
+    record_.trainLength = train.length;
     note(RunEvent::Kind::Run, "run ends: " + summary.endReason);
     return std::move(record_);
 }
