@@ -11,6 +11,7 @@
 #include "sim/run/beacon_effect.h"
 #include "sim/run/driver.h"
 #include "sim/run/limit_reasons.h"
+#include "sim/run/line_account.h"
 #include "sim/run/permitted_limit.h"
 #include "sim/run/plugin_host.h"
 #include "sim/run/train_model.h"
@@ -89,6 +90,9 @@ public:
             if (std::strcmp(value.key, "DIR") == 0) {
                 doorInterlockOn_ = value.integer != 0;
             }
+            if (std::strcmp(value.key, "Pdecelerate") == 0) {
+                pdecelerate_ = value.real;  // for the account of a falling gradient
+            }
         }
     }
 
@@ -159,6 +163,8 @@ private:
     TrainModel model_;
     LineKnowledge line_;
     Driver driver_;
+    LineLimitWatch limitWatch_{scenario_.lineLimits, scenario_.train.length};
+    double pdecelerate_ = 2.4;
     TrainMotion motion_;
     int32_t time_ = 0;
     double permitted_ = NAN;
@@ -403,6 +409,11 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
         if (change.flag == kServiceBrake) {
             text += ": " + (is ? serviceBrakeReason(plugin, now.limit, context_)
                                : serviceReleaseReason(plugin));
+            if (is && !scenario_.gradients.empty()) {  // the line: a fall the brake cannot hold
+                text += gradientAgainstPattern(
+                    model_.gradientUnder(motion_.position),
+                    model_.brakeDeceleration(scenario_.train.brakeNotches), pdecelerate_);
+            }
             heldTold_ = false;
         } else if (change.flag == kEmergencyBrake && is) {
             text += ": " + emergencyBrakeReason(plugin, now.limit, context_);
@@ -482,6 +493,9 @@ RunRecord Run::run() {
             model_.advance(motion_, command, step / 1000.0);
             time_ += step;
             passRoute(before);
+            for (std::string& told : limitWatch_.pass(motion_.position)) {  // the line's limits
+                note(RunEvent::Kind::Route, std::move(told));
+            }
         }
         cab.time = time_;
         cab.position = motion_.position;
