@@ -366,12 +366,16 @@ private:
                 }
             }
         }
-        distanceFindings(beacon, "stop-target", at + " towards " + toward, distance,
-                         stopTargetDistance(*v, target, pdecelerate_, margin_, line_->buildUp()),
-                         *v, target, "aspect " + std::to_string(slowest), repeat);
-        line_->approachFindings({&beacon, at + " towards " + toward, distance, stopPoint - margin_,
-                                 *v, target, static_cast<double>(margin_)},
-                                findings_);
+        distanceFindings(
+            beacon, "stop-target", at + " towards " + toward, distance,
+            stopTargetDistance(*v, target, pdecelerate_, margin_, repeat ? 0.0 : line_->buildUp()),
+            *v, target, "aspect " + std::to_string(slowest), repeat);
+        // A repeat finds the train braking on the earlier target's curve already.
+        if (!repeat) {
+            line_->approachFindings({&beacon, at + " towards " + toward, distance,
+                                     stopPoint - margin_, *v, target, static_cast<double>(margin_)},
+                                    findings_);
+        }
         // The braking-distance warning compares aspect indexes.
         const Signal* section = sectionSignal(beacon.position);
         if (section != nullptr) {

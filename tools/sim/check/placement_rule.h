@@ -84,6 +84,9 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
      "stop-target-not-repeated, stale-stop-target",
      "signals that change their aspect with no stop-target beacon within 50 m before them; and "
      "every run in which a stale target went on limiting the train"},
+    {"Give Margin at least what a train runs while its brake builds up", "",
+     "the placement does not measure Margin against the build-up; the runs show the overrun it "
+     "leaves (signal-passed-at-stop)"},
     {"Place a restriction far enough ahead for the curve and the approach warning",
      "restriction-too-close, restriction-warning-late",
      "from the speed of the aspect in force where the beacon lies (or PMaxspeed), with the "

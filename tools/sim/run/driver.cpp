@@ -290,8 +290,11 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         // Brakes with the planned deceleration and more the further above its goal it is;
         // resistance helps.
         const double over = std::max(0.0, v - goal.speed);
-        const double wanted =
+        double wanted =
             (goal.fromCurve ? braking_ + 0.4 * over : 0.3 + 0.3 * over) - model_.resistance(v);
+        if (cab.gradient != 0.0) {
+            wanted += gradientAcceleration(cab.gradient);  // a fall takes more brake, a rise less
+        }
         brakingForCurve_ = brakingForCurve_ || goal.fromCurve;
         setPower(0, controls);
         setBrake(brakeNotchFor(wanted), controls);
@@ -309,7 +312,12 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         return;
     }
     setPower(0, controls);
-    if (v > 0.0 || goal.speed > 0.0) {
+    // On a fall he coasts with the brake that holds the train against it.
+    const double pull =
+        cab.gradient < 0.0 ? gradientAcceleration(cab.gradient) - model_.resistance(v) : 0.0;
+    if (pull > 0.0 && v > 0.0) {
+        setBrake(brakeNotchFor(pull), controls);
+    } else if (v > 0.0 || goal.speed > 0.0) {
         setBrake(0, controls);
     } else if (brake_ == 0) {
         setBrake(std::max(1, train_.brakeNotches / 2), controls);  // standing: hold it

@@ -25,6 +25,7 @@ struct CabView {
     bool protectionBrake = false;  // the pattern protection brakes (panel 75 or 76)
     bool chime = false;            // the acknowledgement chime started (sound 38 or 39)
     const std::vector<int32_t>* aspects = nullptr;  // each signal's aspect now
+    double gradient = 0.0;  // ‰ under the train, as the route book gives it
 };
 
 // The driver's hands: each call moves a handle, presses a key or works the doors, and is

@@ -500,6 +500,9 @@ RunRecord Run::run() {
         cab.time = time_;
         cab.position = motion_.position;
         cab.speed = std::fabs(motion_.speed);
+        if (!scenario_.gradients.empty()) {
+            cab.gradient = model_.gradientUnder(motion_.position);
+        }
         driver_.step(cab, *this);
 
         command =

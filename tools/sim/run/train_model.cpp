@@ -96,11 +96,34 @@ double TrainModel::traction(const HandleCommand& command, double speed, double s
     return commanded + (fading - commanded) * weight;
 }
 
+// The brake's mean deceleration over the step, km/h per s. It moves towards the notch's at
+// the rate that takes it from release to the full notch, or from where it is to release,
+// in brake_build_up seconds.
+double TrainModel::brake(int32_t notch, double seconds) {
+    const double target = brakeDeceleration(notch);
+    if (spec_.brakeBuildUp <= 0.0 || brake_ == target) {
+        brake_ = target;
+        return target;
+    }
+    const double from = brake_;
+    if (target != brakeTarget_) {  // a new command: its rate holds until it is reached
+        brakeTarget_ = target;
+        brakeRate_ = std::max(target, from) / spec_.brakeBuildUp;
+    }
+    const double rate = brakeRate_;
+    const double reachedAfter = std::fabs(target - from) / rate;
+    if (reachedAfter >= seconds) {
+        brake_ = from + std::copysign(rate * seconds, target - from);
+        return (from + brake_) / 2.0;
+    }
+    brake_ = target;
+    return ((from + target) / 2.0 * reachedAfter + target * (seconds - reachedAfter)) / seconds;
+}
+
 void TrainModel::advance(TrainMotion& motion, const HandleCommand& command, double seconds) {
     const double v = motion.speed;
     const double pull = traction(command, v, seconds);
-    brake_.aim(brakeDeceleration(command.brake), spec_.brakeBuildUp);
-    const double retarding = brake_.step(seconds) + resistance(v);
+    const double retarding = brake(command.brake, seconds) + resistance(v);
     // The gradient under the train, along the line.
     const double slope =
         gradients_.level() ? 0.0

@@ -55,7 +55,8 @@ public:
     double gradientUnder(double front) { return gradients_.under(front, spec_.length); }
 
     // Moves the train for the given seconds under the command. The brake's deceleration
-    // goes to the notch's linearly over brake_build_up, on release too; traction cut or
+    // goes to the notch's linearly, at the rate that takes it from release to the notch in
+    // brake_build_up, and from where it is to release in the same; traction cut or
     // lowered fades to the new notch's linearly over power_cut_off. Brakes and resistance
     // slow the train down to a stand and never push it the other way; the gradient under
     // the train pulls it either way, and moves it from a stand when it is more than the
@@ -67,7 +68,10 @@ private:
 
     const TrainSpec& spec_;
     GradientProfile gradients_;
-    Ramp brake_;  // km/h per s
+    double brake(int32_t notch, double seconds);
+    double brake_ = 0.0;  // km/h per s, the deceleration the brake gives now
+    double brakeTarget_ = 0.0;
+    double brakeRate_ = 0.0;  // km/h per s per s, towards the target
     // Traction that fades after a cut: this notch and direction, weighted from 1 to 0.
     int32_t fadingNotch_ = 0;
     double fadingDirection_ = 0.0;
