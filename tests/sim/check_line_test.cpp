@@ -1,6 +1,7 @@
-// The check against the line and the train: a table of routes, each the well-laid line with
-// one fault, each flagged by the right finding at the right line; the well-laid line with a
-// long train, a slow brake, gradients and limits with none.
+// The check's runs against the line and the train: routes that only the brake build-up or
+// only the gradient makes overrun, found by the runs and by the placement; a limit held
+// until the rear has left it; the grid's build-up axis. (The placement findings of the line
+// are in the table of check_placement_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,108 +18,10 @@
 namespace velkor::sim {
 namespace {
 
-using testing::lineOf;
 using testing::readRoute;
 using testing::replaced;
+using testing::wellLaidLine;
 using testing::wellPlacedRoute;
-
-// The well-placed route on a line: a 150 m train whose brake builds up over 2 s, falling
-// 10 ‰ towards B, rising 5 ‰ beyond, and the line's 40 km/h from 2450 m to 2650 m, which
-// the restriction announces and clears at 2800 m, where the rear has left it. From 80 km/h
-// B's stop target needs 370 + 22 + 10 = 403 m (514 m with the warning) and has 600 m; the
-// restriction 278 + 22 = 300 m (411 m) and has 450 m; the weakest train's 3.2 km/h/s less
-// 0.35 for the fall is more than Pdecelerate.
-std::string wellLaidLine() {
-    std::string text = replaced(wellPlacedRoute(), "emergency_deceleration = 5.0",
-                                "emergency_deceleration = 5.0\nlength = 150\nbrake_build_up = 2");
-    return replaced(text, "[driver]",
-                    "[[route.gradient]]\nfrom = 1000\nper_mille = -10\n\n"
-                    "[[route.gradient]]\nfrom = 1600\nper_mille = 5\n\n"
-                    "[[route.limit]]  # the limit\nfrom = 2450\nto = 2650\nspeed = 40\n\n"
-                    "[driver]");
-}
-
-struct LineFault {
-    const char* name;
-    const char* line;
-    const char* by;
-    const char* rule;
-    Severity severity;
-    const char* marker;  // the finding's line is the table that holds this
-};
-
-const LineFault kLineFaults[] = {
-    {"LimitWithNoRestriction", "[driver]",
-     "[[route.limit]]  # here\nfrom = 1700\nto = 1800\nspeed = 30\n\n[driver]",
-     "line-limit-unannounced", Severity::Error, "# here"},
-    {"RestrictionStartingBeyondTheLimit", "from = 2450", "from = 2400", "line-limit-unannounced",
-     Severity::Error, "# the limit"},
-    {"ClearedBeforeTheRearHasLeft", "position = 2800\noptional = -1",
-     "position = 2700\noptional = -1", "restriction-cleared-early", Severity::Error,
-     "position = 2700"},
-    {"ClearedInsideTheLimit", "position = 2800\noptional = -1", "position = 2600\noptional = -1",
-     "restriction-cleared-early", Severity::Error, "position = 2600"},
-    {"RestrictionInNoLimit", "from = 2450", "from = 2460", "restriction-without-line-limit",
-     Severity::Warning, "optional = -450040"},
-    {"RestrictionBelowTheLine", "speed = 40\n\n[driver]", "speed = 50\n\n[driver]",
-     "restriction-stricter-than-line", Severity::Warning, "optional = -450040"},
-    {"FallTooSteepForThePattern", "per_mille = -10", "per_mille = -30", "train-against-pattern",
-     Severity::Error, "position = 900"},
-    // 390 m: enough for a brake that acts at once (380 m), not for one that builds up (403 m).
-    {"StopTargetTooCloseForTheBuildUp", "position = 900", "position = 1110",
-     "stop-target-too-close", Severity::Error, "position = 1110"},
-};
-
-int tableLine(const std::string& text, const char* marker) {
-    int line = lineOf(text, marker);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    while (line > 1 && lines[static_cast<std::size_t>(line - 1)].rfind("[[", 0) != 0) {
-        --line;
-    }
-    return line;
-}
-
-std::string findingsText(const std::vector<Finding>& findings) {
-    std::string text;
-    for (const Finding& f : findings) {
-        text += std::string(severityName(f.severity)) + " " + f.rule + " line " +
-                std::to_string(f.where.line) + ": " + f.what + "\n  fix: " + f.fix + "\n";
-    }
-    return text;
-}
-
-class LineFinding : public ::testing::TestWithParam<LineFault> {};
-
-TEST_P(LineFinding, IsFlaggedAtItsLine) {
-    const LineFault& fault = GetParam();
-    const std::string text = replaced(wellLaidLine(), fault.line, fault.by);
-    const Scenario scenario = readRoute(text);
-    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
-    const int line = tableLine(text, fault.marker);
-    bool found = false;
-    for (const Finding& f : findings) {
-        found =
-            found || (f.rule == fault.rule && f.severity == fault.severity && f.where.line == line);
-    }
-    EXPECT_TRUE(found) << "expected " << severityName(fault.severity) << " " << fault.rule
-                       << " at line " << line << "; found:\n"
-                       << findingsText(findings);
-}
-
-INSTANTIATE_TEST_SUITE_P(Routes, LineFinding, ::testing::ValuesIn(kLineFaults),
-                         [](const ::testing::TestParamInfo<LineFault>& info) {
-                             return std::string(info.param.name);
-                         });
-
-TEST(LineFindings, AWellLaidLineHasNone) {
-    const Scenario scenario = readRoute(wellLaidLine());
-    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
-    EXPECT_TRUE(findings.empty()) << findingsText(findings);
-}
 
 // The whole check of a route: placement findings and every run of its grid.
 struct Checked {

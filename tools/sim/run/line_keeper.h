@@ -24,7 +24,7 @@ struct LineKnowledge {
 LineKnowledge lineKnowledge(const Scenario& scenario);
 
 // He stands this far short of a signal at stop.
-inline constexpr double kStandShortOfSignal = 10.0;  // m
+inline constexpr double kStandShortOfSignal = 20.0;  // m
 
 struct LineGoal {
     double speed = 0.0;      // km/h
