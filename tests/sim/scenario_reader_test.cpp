@@ -262,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(kTrain) + "brake_build_up = 61\n" + kRun,
                 "t.toml:7:18: train.brake_build_up: 61 s is slower than any train's brakes and "
                 "motors: give 0 to 60 s"},
+        BadCase{"DriverKeeperOfNoKind", kGood + "[driver]\nkeeper = \"asleep\"\n",
+                "t.toml:10:10: driver.keeper: the driver starts \"on\", \"off\" or \"line\", "
+                "not \"asleep\""},
         BadCase{"NegativePowerCutOff", std::string(kTrain) + "power_cut_off = -1\n" + kRun,
                 "t.toml:7:17: train.power_cut_off: must be 0 or more, not -1"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });

@@ -27,7 +27,6 @@ public:
     // The mean value over the next `seconds`, and the ramp that much further on.
     double step(double seconds);
     bool settled() const { return elapsed_ >= duration_; }
-    double target() const { return to_; }
 
 private:
     double from_ = 0.0;

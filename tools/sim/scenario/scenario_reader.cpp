@@ -525,11 +525,12 @@ private:
         d.keepsLine =
             f.has("keeper") && f.required("keeper").is_string() && f.text("keeper", "") == "line";
         if (f.has("keeper") && !d.keepsLine) {
-            const DriverAction::Keeper keeper = keeperOf(f);
-            if (keeper == DriverAction::Keeper::Asleep) {
-                f.fail("keeper", "the driver starts \"on\", \"off\" or \"line\"");
+            const std::string text = f.text("keeper", "");
+            if (text != "on" && text != "off") {
+                f.fail("keeper",
+                       "the driver starts \"on\", \"off\" or \"line\", not \"" + text + "\"");
             }
-            d.keeperOn = keeper == DriverAction::Keeper::On;
+            d.keeperOn = text == "on";
         }
         d.braking =
             accelerationOf(f, "braking", f.positive("braking", f.real("braking", d.braking)));
