@@ -193,7 +193,7 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     const Fields f(
         top.source(), top.table("check"), "check",
         {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
-         "signal_shift", "settings", "restriction_tolerance", "restriction"});
+         "signal_shift", "settings", "restriction_tolerance", "restriction", "brake_build_up"});
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
@@ -204,6 +204,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.lateBy = numberList(f, "late_by", spec.lateBy, 0.1, 60, "s is no delay before braking");
     spec.trainBraking = numberList(f, "train_braking", spec.trainBraking, 10, 300,
                                    "% is no share of the train's braking");
+    spec.brakeBuildUp = numberList(f, "brake_build_up", spec.brakeBuildUp, 0.1, 10,
+                                   "is no factor for the train's brake build-up");
     spec.startSpeed =
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
     spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -600, 600,
@@ -215,7 +217,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
                numberText(spec.restrictionTolerance) + " km/h is no tolerance: give 0 to 100 km/h");
     }
     spec.tolerances = tolerances(f, scenario);
-    const std::size_t runs = runsAskedFor(spec);
+    const std::size_t runs =
+        runsAskedFor(spec) * (scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp.size() : 1);
     if (runs == 0) {
         f.fail("drivers", "the grid has no runs");
     }
