@@ -333,12 +333,13 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
 }
 
 DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording) {
+                                 script::CallScript* recording, const SampleObserver& onSample) {
     DetailedRun run;
     const Scenario variant = scenarioAt(plan.scenario, plan.grid, index);
     uint64_t digest = kEmptyDigest;
     RunOptions options;
     options.recording = recording;
+    options.onSample = onSample;
     options.observer = [&digest](const HandleCommand& command, const int32_t* panel,
                                  const int32_t* sound) {
         digest = addFrameToDigest(digest, command, panel, sound);
@@ -350,8 +351,8 @@ DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
     return run;
 }
 
-RunResult runGridPoint(const CheckPlan& plan, std::size_t index) {
-    return runGridPointInDetail(plan, index, nullptr).result;
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample) {
+    return runGridPointInDetail(plan, index, nullptr, onSample).result;
 }
 
 }  // namespace velkor::sim
