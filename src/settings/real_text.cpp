@@ -463,7 +463,7 @@ std::size_t readPrefixBits(std::string_view text, const BinaryFormat& format, ui
         ++at;
     }
     uint64_t bits = 0;
-    std::size_t end = at;
+    std::size_t end;  // every way of reading a number below sets it
     if (holdsWord(text, at, "inf")) {
         bits = format.infinityBits;
         end = at + (holdsWord(text, at, "infinity") ? 8 : 3);

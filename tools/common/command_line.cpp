@@ -51,7 +51,7 @@ namespace {
 
 // CLI11's message in the tools' words where its own is unclear.
 std::string problemText(const CLI::App& app, const CLI::ParseError& error) {
-    const std::string what = error.what();
+    std::string what = error.what();
     if (what == "A subcommand is required") {
         std::string names;
         const auto subcommands = reachedCommand(app).get_subcommands({});
