@@ -42,8 +42,9 @@ const char* severityColour(Severity severity) {
 class Envelope {
 public:
     Envelope(const CheckPlan& plan, const CheckReport& report,
-             const std::vector<RunResult>& results, const std::vector<DetailedRun>& worst)
-        : plan_(plan), report_(report), results_(results), worst_(worst) {
+             const std::vector<RunResult>& results, const std::vector<DetailedRun>& worst,
+             svg::LineDetail detail)
+        : plan_(plan), report_(report), results_(results), worst_(worst), detail_(detail) {
         xMin_ = plan.route.extentStart;
         xMax_ = plan.route.extentEnd;
         double top = 10.0;
@@ -155,7 +156,7 @@ private:
     }
 
     void polyline(const std::vector<std::pair<double, double>>& points, const std::string& attrs) {
-        svg::ColumnThinner thinner;
+        svg::LinePoints thinner(detail_);
         for (const auto& [x, v] : points) {
             thinner.add(px(x), py(v));
         }
@@ -295,6 +296,7 @@ private:
     const CheckReport& report_;
     const std::vector<RunResult>& results_;
     const std::vector<DetailedRun>& worst_;
+    svg::LineDetail detail_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     std::vector<std::size_t> rows_;
     double beaconRows_ = 0;
@@ -305,8 +307,8 @@ private:
 
 std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
                               const std::vector<RunResult>& results,
-                              const std::vector<DetailedRun>& worst) {
-    return Envelope(plan, report, results, worst).draw();
+                              const std::vector<DetailedRun>& worst, svg::LineDetail detail) {
+    return Envelope(plan, report, results, worst, detail).draw();
 }
 
 }  // namespace velkor::sim

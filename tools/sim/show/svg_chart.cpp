@@ -100,8 +100,9 @@ constexpr double kNarrowestWindow = 10.0;
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window)
-        : record_(record), axis_(axis) {
+    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window,
+          svg::LineDetail detail)
+        : record_(record), axis_(axis), detail_(detail) {
         const auto& samples = record.samples;
         // In the window's units first: metres, or seconds after the start on a time axis.
         const Extent run = runExtent(record, axis);
@@ -175,6 +176,7 @@ private:
 
     const RunRecord& record_;
     ChartAxis axis_;
+    svg::LineDetail detail_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     double height_ = 0;
     std::string svg_;
@@ -206,12 +208,11 @@ void Chart::axes() {
             ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
 }
 
-// A polyline per stretch where the value exists, thinned to the lowest and highest value
-// of each pixel column so that long runs stay small and keep their shape.
+// A polyline per stretch where the value exists, of at most four points per pixel column.
 template <typename Value>
 void Chart::line(const Series& series, Value value) {
     std::vector<std::string> pieces;
-    svg::ColumnThinner thinner;
+    svg::LinePoints thinner(detail_);
     auto endPiece = [&]() {
         std::string points = thinner.take();
         if (!points.empty()) {
@@ -407,8 +408,8 @@ std::string Chart::draw(const std::string& title) {
 }  // namespace
 
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window, ChartScale* scale) {
-    Chart chart(record, axis, window);
+                      const ChartWindow& window, ChartScale* scale, svg::LineDetail detail) {
+    Chart chart(record, axis, window, detail);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/run/run_record.h"
+#include "sim/show/svg_text.h"
 
 namespace velkor::sim {
 
@@ -29,9 +30,11 @@ struct ChartScale {
     double xMin = 0, xMax = 0, yMax = 0;
 };
 
-// The chart; its scale too, when scale is given.
+// The chart; its scale too, when scale is given. Its lines keep at most four points per pixel
+// column unless detail asks for every frame.
 std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {}, ChartScale* scale = nullptr);
+                      const ChartWindow& window = {}, ChartScale* scale = nullptr,
+                      svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows
 // some of it. A window narrower than 10 m or 10 s is drawn 10 wide.

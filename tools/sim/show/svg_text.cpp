@@ -108,35 +108,144 @@ std::vector<std::size_t> labelRows(const std::vector<double>& xs,
     return rows;
 }
 
-void ColumnThinner::add(double px, double py) {
-    const long here = std::lround(px * 2.0);
-    if (here != column_) {
-        flush();
-        column_ = here;
-        low_ = high_ = py;
-    }
-    low_ = std::min(low_, py);
-    high_ = std::max(high_, py);
-    last_ = py;
-}
-
-void ColumnThinner::flush() {
-    if (column_ < 0) {
+void LinePoints::add(double px, double py) {
+    if (detail_ == LineDetail::EveryPoint) {
+        appendFixedReal(points_, px, 3);
+        points_ += ',';
+        appendFixedReal(points_, py, 3);
+        points_ += ' ';
         return;
     }
-    // The slowest speed first: it is drawn lowest, at the largest y. Three points per
-    // column, appended in place: the chart's longest part.
-    for (const double y : {high_, low_, last_}) {
-        appendFixedReal(points_, static_cast<double>(column_) / 2.0, 1);
-        points_ += ',';
-        appendFixedReal(points_, y, 1);
-        points_ += ' ';
+    const Point p{std::lround(px * kUnit), std::lround(py * kUnit)};
+    // Floor division: the pixel column the point lies in.
+    const long column = p.x >= 0 ? p.x / kUnit : -((-p.x + kUnit - 1) / kUnit);
+    const Kept kept{p, order_++};
+    if (!started_ || column != column_) {
+        closeColumn();
+        started_ = true;
+        column_ = column;
+        direction_ = 0;
+        turns_ = 0;
+        gather(kept);
+        return;
+    }
+    const long step = p.y - last_.point.y;
+    const int direction = step > 0 ? 1 : step < 0 ? -1 : 0;
+    if (turning_) {
+        // Each point where the line turns: rises, falls or runs level from there on, up to
+        // kMostTurns in a column.
+        if (direction != direction_) {
+            put(last_.point);
+            direction_ = direction;
+            if (++turns_ == kMostTurns) {
+                turning_ = false;
+                gather(kept);
+                return;
+            }
+        }
+        last_ = kept;
+        return;
+    }
+    if (direction != 0 && turns_ < kMostTurns) {
+        if (direction_ != 0 && direction != direction_) {
+            // The line turns back at the last point: from here on, each turn is kept.
+            closeColumn();
+            turning_ = true;
+            direction_ = direction;
+            ++turns_;
+            last_ = kept;
+            return;
+        }
+        direction_ = direction;
+        // While the line only rises or only falls in its column, a point each pixel it moves.
+        if (std::labs(p.y - first_.point.y) >= kUnit) {
+            closeColumn();
+            gather(kept);
+            return;
+        }
+    }
+    // The lowest value is drawn at the largest y; each extreme where it is first and last held.
+    if (p.y > low_.point.y) {
+        low_ = kept;
+    }
+    if (p.y >= low_.point.y) {
+        lowEnd_ = kept;
+    }
+    if (p.y < high_.point.y) {
+        high_ = kept;
+    }
+    if (p.y <= high_.point.y) {
+        highEnd_ = kept;
+    }
+    last_ = kept;
+}
+
+void LinePoints::gather(const Kept& kept) {
+    gathering_ = true;
+    first_ = low_ = lowEnd_ = high_ = highEnd_ = last_ = kept;
+}
+
+void LinePoints::closeColumn() {
+    if (turning_) {
+        turning_ = false;
+        put(last_.point);
+        return;
+    }
+    if (!gathering_) {
+        return;
+    }
+    gathering_ = false;
+    Kept column[] = {first_, low_, lowEnd_, high_, highEnd_, last_};
+    std::sort(std::begin(column), std::end(column),
+              [](const Kept& a, const Kept& b) { return a.order < b.order; });
+    for (std::size_t i = 0; i < std::size(column); ++i) {
+        if (i == 0 || column[i].order != column[i - 1].order) {
+            put(column[i].point);
+        }
     }
 }
 
-std::string ColumnThinner::take() {
-    flush();
-    column_ = -1;
+// Leaves out a repeated point, and the pending one when the new one continues its line in
+// the same direction.
+void LinePoints::put(Point p) {
+    if (held_ == 0) {
+        write(p);
+        written_ = p;
+        held_ = 1;
+        return;
+    }
+    const Point& last = held_ == 2 ? pending_ : written_;
+    if (p == last) {
+        return;
+    }
+    if (held_ == 2) {
+        const long ax = pending_.x - written_.x, ay = pending_.y - written_.y;
+        const long bx = p.x - pending_.x, by = p.y - pending_.y;
+        const bool straightOn = ax * by == ay * bx && ax * bx + ay * by > 0;
+        if (!straightOn) {
+            write(pending_);
+            written_ = pending_;
+        }
+    }
+    pending_ = p;
+    held_ = 2;
+}
+
+void LinePoints::write(Point p) {
+    appendFixedReal(points_, static_cast<double>(p.x) / kUnit, 2);
+    points_ += ',';
+    appendFixedReal(points_, static_cast<double>(p.y) / kUnit, 2);
+    points_ += ' ';
+}
+
+std::string LinePoints::take() {
+    closeColumn();
+    if (held_ == 2) {
+        write(pending_);
+    }
+    held_ = 0;
+    order_ = 0;
+    started_ = false;
     std::string points = std::move(points_);
     points_.clear();
     return points;
