@@ -5,6 +5,7 @@
 
 #include "common/host_arrays.h"
 #include "pattern/beacon_codes.h"
+#include "sim/run/plugin_host.h"
 #include "sim/run/simulation.h"
 
 namespace velkor::sim {
@@ -289,7 +290,7 @@ private:
 }  // namespace
 
 uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const int32_t* panel,
-                          const int32_t* sound) {
+                          const int32_t* sound, const script::WritableEntries* writable) {
     const auto add = [&digest](int32_t value) {
         auto bits = static_cast<uint32_t>(value);
         for (int i = 0; i < 4; ++i) {
@@ -301,11 +302,23 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
     add(command.power);
     add(command.reverser);
     add(command.constantSpeed);
+    const auto addWritten = [&add](const int32_t* array, int32_t i) {
+        if (array[i] != script::kArraySentinel) {
+            add(i);
+            add(array[i]);
+        }
+    };
     for (const int32_t* array : {panel, sound}) {
-        for (int32_t i = 0; i < script::kArrayEntries; ++i) {
-            if (array[i] != script::kArraySentinel) {
-                add(i);
-                add(array[i]);
+        if (writable != nullptr) {
+            for (const script::EntryRange& range :
+                 array == panel ? writable->panel : writable->sound) {
+                for (int32_t i = range.first; i < range.first + range.count; ++i) {
+                    addWritten(array, i);
+                }
+            }
+        } else {
+            for (int32_t i = 0; i < script::kArrayEntries; ++i) {
+                addWritten(array, i);
             }
         }
         add(-1);
@@ -326,7 +339,7 @@ DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
     options.recording = recording;
     options.observer = [&digest](const HandleCommand& command, const int32_t* panel,
                                  const int32_t* sound) {
-        digest = addFrameToDigest(digest, command, panel, sound);
+        digest = addFrameToDigest(digest, command, panel, sound, &pluginWritableEntries());
     };
     run.record = runScenario(variant, options);
     run.result.index = index;
