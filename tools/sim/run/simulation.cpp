@@ -81,8 +81,16 @@ public:
           driver_(scenario.driver, scenario.train) {
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
-            changeDone_.emplace_back(signal.changes.size(), false);
             changeReached_.emplace_back(signal.changes.size(), kNotReached);
+        }
+        for (std::size_t s = 0; s < scenario.signals.size(); ++s) {
+            for (std::size_t c = 0; c < scenario.signals[s].changes.size(); ++c) {
+                pendingChanges_.push_back({s, c});
+            }
+        }
+        while (nextBeacon_ < scenario.beacons.size() &&
+               scenario.beacons[nextBeacon_].position < scenario.train.startPosition) {
+            ++nextBeacon_;
         }
         for (const SettingValue& value : scenario.settings) {
             if (std::strcmp(value.key, "DIR") == 0) {
@@ -163,7 +171,10 @@ private:
     LimitContext context_;   // the stop target and the restriction in force, in words
     bool heldTold_ = false;  // the service brake's hold below the permitted speed is told
     std::vector<int32_t> aspects_;
-    std::vector<std::vector<bool>> changeDone_;
+    struct ChangeRef {
+        std::size_t signal, change;
+    };
+    std::vector<ChangeRef> pendingChanges_;  // the aspect changes not yet made, in order
     static constexpr int32_t kNotReached = INT32_MIN;
     std::vector<std::vector<int32_t>> changeReached_;  // when the train reached its point
     int section_ = -1;                                 // the signal whose section the train is in
@@ -205,19 +216,19 @@ void Run::passRoute(double previousPosition) {
     const double x = motion_.position;
     const auto& signals = scenario_.signals;
     // Signals change at their times, or when the train reaches a point.
-    for (std::size_t s = 0; s < signals.size(); ++s) {
-        for (std::size_t c = 0; c < signals[s].changes.size(); ++c) {
-            const AspectChange& change = signals[s].changes[c];
-            if (changeDone_[s][c] || !changeDue(change, changeReached_[s][c])) {
-                continue;
-            }
-            changeDone_[s][c] = true;
-            if (aspects_[s] != change.aspect) {
-                aspects_[s] = change.aspect;
-                record_.aspectChanges.push_back({s, time_, change.aspect});
-                note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
-                                                std::to_string(change.aspect));
-            }
+    for (auto pending = pendingChanges_.begin(); pending != pendingChanges_.end();) {
+        const std::size_t s = pending->signal;
+        const AspectChange& change = signals[s].changes[pending->change];
+        if (!changeDue(change, changeReached_[s][pending->change])) {
+            ++pending;
+            continue;
+        }
+        pending = pendingChanges_.erase(pending);
+        if (aspects_[s] != change.aspect) {
+            aspects_[s] = change.aspect;
+            record_.aspectChanges.push_back({s, time_, change.aspect});
+            note(RunEvent::Kind::Route,
+                 "signal " + signals[s].name + " shows aspect " + std::to_string(change.aspect));
         }
     }
     // The section the train is in: beyond the last signal its front has passed.
@@ -249,12 +260,8 @@ void Run::passRoute(double previousPosition) {
                  std::to_string(aspects_[static_cast<std::size_t>(section_)]));
     }
     reportAspect();
-    // Beacons at or ahead of the start, as the front reaches them.
+    // Beacons at or ahead of the start (nextBeacon_ starts there), as the front reaches them.
     const auto& beacons = scenario_.beacons;
-    while (nextBeacon_ < beacons.size() &&
-           beacons[nextBeacon_].position < scenario_.train.startPosition) {
-        ++nextBeacon_;
-    }
     while (nextBeacon_ < beacons.size() && beacons[nextBeacon_].position <= x) {
         const Beacon& beacon = beacons[nextBeacon_++];
         BeaconData data{};
@@ -391,6 +398,9 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
     };
     noteLimit(before, now, plugin);
     for (const Change& change : kChanges) {
+        if (before.flags == now.flags) {
+            break;  // no flag changed
+        }
         const bool was = before.has(change.flag);
         const bool is = now.has(change.flag);
         if (was == is) {
