@@ -208,7 +208,7 @@ void Chart::axes() {
             ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
 }
 
-// A polyline per stretch where the value exists, of at most four points per pixel column.
+// A line per stretch where the value exists, of a few points per pixel column.
 template <typename Value>
 void Chart::line(const Series& series, Value value) {
     std::vector<std::string> pieces;
@@ -229,11 +229,11 @@ void Chart::line(const Series& series, Value value) {
     }
     endPiece();
     for (const std::string& piece : pieces) {
-        svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(series.colour) +
+        svg_ += "<path fill=\"none\" stroke=\"" + std::string(series.colour) +
                 "\" stroke-width=\"" + number(series.width) + "\" stroke-linejoin=\"round\"" +
                 (series.dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(series.dash) + "\""
                                         : std::string()) +
-                " points=\"" + piece + "\"><title>" + series.name + "</title></polyline>\n";
+                " d=\"" + piece + "\"><title>" + series.name + "</title></path>\n";
     }
 }
 

@@ -18,6 +18,10 @@ std::string wholeNumber(double value) {
     return fixedRealText(value, 0);
 }
 
+std::string fixed(double value, int decimals) {
+    return fixedRealText(value, decimals);
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at text[i] of a character XML allows, or 0.
@@ -110,10 +114,18 @@ std::vector<std::size_t> labelRows(const std::vector<double>& xs,
 
 void LinePoints::add(double px, double py) {
     if (detail_ == LineDetail::EveryPoint) {
-        appendFixedReal(points_, px, 3);
-        points_ += ',';
-        appendFixedReal(points_, py, 3);
+        // Absolute: "M x y L x y x y …".
+        if (points_.empty()) {
+            points_ += 'M';
+        } else {
+            points_ += relative_ ? " " : " L";
+            relative_ = true;
+        }
+        // A faint line's in tenths of a pixel.
+        const double perPixel = step_ == 1 ? 1.0 : static_cast<double>(kUnit / step_);
+        appendFixedReal(points_, px * perPixel, 3);
         points_ += ' ';
+        appendFixedReal(points_, py * perPixel, 3);
         return;
     }
     const Point p{std::lround(px * kUnit), std::lround(py * kUnit)};
@@ -205,8 +217,10 @@ void LinePoints::closeColumn() {
     }
 }
 
-// Leaves out a repeated point, and the pending one when the new one continues its line in
-// the same direction.
+// Leaves out a repeated point, and the pending one when the line from the last written
+// point to the new one passes within kStraight of it and of every point left out before it:
+// the directions from the written point that pass so near each of them narrow with each
+// point, and while the new point lies within them it takes the pending one's place.
 void LinePoints::put(Point p) {
     if (held_ == 0) {
         write(p);
@@ -218,24 +232,87 @@ void LinePoints::put(Point p) {
     if (p == last) {
         return;
     }
+    const double dx = static_cast<double>(p.x - written_.x) / kUnit;
+    const double dy = static_cast<double>(p.y - written_.y) / kUnit;
+    const double distance = std::hypot(dx, dy);
+    const double spread = distance <= kStraight ? kPi : std::asin(kStraight / distance);
     if (held_ == 2) {
-        const long ax = pending_.x - written_.x, ay = pending_.y - written_.y;
-        const long bx = p.x - pending_.x, by = p.y - pending_.y;
-        const bool straightOn = ax * by == ay * bx && ax * bx + ay * by > 0;
-        if (!straightOn) {
-            write(pending_);
-            written_ = pending_;
+        // The new point must lie on, and beyond, the pending one's side.
+        const double ahead = static_cast<double>(p.x - pending_.x) * (pending_.x - written_.x) +
+                             static_cast<double>(p.y - pending_.y) * (pending_.y - written_.y);
+        const double angle = std::remainder(std::atan2(dy, dx) - heading_, 2.0 * kPi);
+        if (ahead > 0.0 && angle >= low_turn_ && angle <= high_turn_) {
+            low_turn_ = std::max(low_turn_, angle - spread);
+            high_turn_ = std::min(high_turn_, angle + spread);
+            pending_ = p;
+            return;
         }
+        write(pending_);
+        written_ = pending_;
+        held_ = 1;
+        put(p);
+        return;
     }
+    heading_ = std::atan2(dy, dx);
+    low_turn_ = -spread;
+    high_turn_ = spread;
     pending_ = p;
     held_ = 2;
 }
 
-void LinePoints::write(Point p) {
-    appendFixedReal(points_, static_cast<double>(p.x) / kUnit, 2);
-    points_ += ',';
-    appendFixedReal(points_, static_cast<double>(p.y) / kUnit, 2);
-    points_ += ' ';
+namespace {
+
+// A number of hundredths as the shortest text of its value: 96 ".96", -150 "-1.5", 0 "0".
+void appendHundredths(std::string& out, long value) {
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    if (value >= 100 || value == 0) {
+        out += std::to_string(value / 100);
+    }
+    if (const long part = value % 100; part != 0) {
+        out += '.';
+        out += static_cast<char>('0' + part / 10);
+        if (part % 10 != 0) {
+            out += static_cast<char>('0' + part % 10);
+        }
+    }
+}
+
+}  // namespace
+
+// The first point absolute, each after it as the step from the one before; a faint line's in
+// whole tenths of a pixel.
+void LinePoints::write(Point exact) {
+    const auto rounded = [this](long value) {
+        return (value >= 0 ? value + step_ / 2 : value - step_ / 2) / step_;
+    };
+    const Point p{rounded(exact.x), rounded(exact.y)};
+    const auto append = [this](long value) {
+        if (step_ == 1) {
+            appendHundredths(points_, value);
+        } else {
+            points_ += std::to_string(value);
+        }
+    };
+    const bool first = points_.empty();
+    const long dx = first ? p.x : p.x - lastWritten_.x;
+    const long dy = first ? p.y : p.y - lastWritten_.y;
+    lastWritten_ = p;
+    if (first) {
+        points_ += 'M';
+    } else if (!relative_) {
+        points_ += 'l';
+        relative_ = true;
+    } else if (dx >= 0) {
+        points_ += ' ';
+    }
+    append(dx);
+    if (dy >= 0) {
+        points_ += ' ';
+    }
+    append(dy);
 }
 
 std::string LinePoints::take() {
@@ -245,6 +322,7 @@ std::string LinePoints::take() {
     }
     held_ = 0;
     order_ = 0;
+    relative_ = false;
     started_ = false;
     std::string points = std::move(points_);
     points_.clear();

@@ -6,9 +6,10 @@
 
 namespace velkor::sim::svg {
 
-// A coordinate with one decimal, and a whole number.
+// A coordinate with one decimal, a whole number, and a number with these decimals.
 std::string number(double value);
 std::string wholeNumber(double value);
+std::string fixed(double value, int decimals);
 
 // Text with the characters that XML reserves escaped.
 std::string escaped(const std::string& text);
@@ -26,7 +27,7 @@ std::vector<std::size_t> labelRows(const std::vector<double>& xs,
 // full line, to compare a chart with).
 enum class LineDetail { PixelColumns, EveryPoint };
 
-// The points "x,y x,y …" of a polyline, to a hundredth of a pixel, with a few points per
+// The points of a line, to a hundredth of a pixel, with a few points per
 // pixel column whatever number of frames it holds: the first and the last that came in it,
 // and where the lowest and the highest value were first and last held, in the order they
 // came (the M4 aggregation, with each extreme at both ends of its stay). Where the line only
@@ -35,10 +36,15 @@ enum class LineDetail { PixelColumns, EveryPoint };
 // the one after is left out. Rasterised, the line is drawn as the one through every point.
 class LinePoints {
 public:
-    explicit LinePoints(LineDetail detail) : detail_(detail) {}
+    static constexpr const char* kFaintScale = "scale(.1)";
+    // faint: a thin, faint line, written in whole tenths of a pixel (for a path drawn with
+    // kFaintScale, its stroke's width given in tenths too).
+    explicit LinePoints(LineDetail detail, bool faint = false)
+        : detail_(detail), step_(faint ? 10 : 1) {}
 
     void add(double px, double py);
-    // The points so far, and starts afresh.
+    // The line so far as the path data of an SVG path ("M x y l dx dy dx dy …"), and starts
+    // afresh.
     std::string take();
 
 private:
@@ -58,6 +64,7 @@ private:
     void write(Point p);
 
     LineDetail detail_;
+    long step_;  // the unit of the points as written, in kUnit
 
     std::string points_;
     bool started_ = false;    // a column is under way
@@ -70,6 +77,13 @@ private:
     Kept first_, low_, lowEnd_, high_, highEnd_, last_;
     int held_ = 0;  // points written (0, 1) or one pending after them (2)
     Point written_, pending_;
+    Point lastWritten_;      // as the text has it
+    bool relative_ = false;  // the steps have begun
+    // The directions from written_ that pass within kStraight of every point since: the
+    // heading to the first of them, and how far to either side of it.
+    static constexpr double kStraight = 0.05;  // px
+    static constexpr double kPi = 3.14159265358979323846;
+    double heading_ = 0.0, low_turn_ = 0.0, high_turn_ = 0.0;
 };
 
 }  // namespace velkor::sim::svg
