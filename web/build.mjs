@@ -23,9 +23,32 @@ await build({ ...common, entryPoints: [join(here, 'src', 'main.js')], format: 'e
               outfile: join(dist, 'main.js') });
 await build({ ...common, entryPoints: [join(here, 'src', 'worker.js')], format: 'iife',
               outfile: join(dist, 'worker.js') });
-for (const file of ['index.html', 'style.css']) {
+for (const file of ['index.html', 'style.css', 'help.css']) {
   cpSync(join(here, 'src', file), join(dist, file));
 }
+
+// The help: the page's own, and the manual's sections a route author needs, as text, so
+// that they are there offline too.
+const docsDir = join(here, '..', 'docs');
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;')
+  .replace(/>/g, '&gt;');
+function manualSections(file, numbers) {
+  const parts = readFileSync(join(docsDir, file), 'utf8').split(/^(?=## )/m);
+  return parts.filter((part) => (numbers === null && part.startsWith('#')) ||
+                                numbers?.some((n) => part.startsWith(`## ${n}.`)));
+}
+const sections = [...manualSections('manual.md', [5, 6, 7, 8]),
+                  ...manualSections('scenario-format.md', null)];
+const helpSections = sections.map((section, i) => {
+  const [heading, ...rest] = section.split('\n');
+  return `<h2 id="s${i + 1}">${escapeHtml(heading.replace(/^#+ /, ''))}</h2>\n` +
+         `<pre>${escapeHtml(rest.join('\n').trim())}</pre>`;
+});
+const helpIndex = `<ul>${sections.map((section, i) =>
+  `<li><a href="#s${i + 1}">${escapeHtml(section.split('\n')[0].replace(/^#+ /, ''))}</a></li>`)
+  .join('')}</ul>`;
+writeFileSync(join(dist, 'help.html'), readFileSync(join(here, 'src', 'help.html'), 'utf8')
+  .replace('<!-- sections -->', `${helpIndex}\n${helpSections.join('\n')}`));
 for (const file of ['velkor.js', 'velkor.wasm']) {
   cpSync(join(wasmDir, file), join(dist, file));
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web page: velkor-sim's code built to WebAssembly (the wasm preset), the page bundled,
 # and its tests in Debian's Chromium, headless, driven by puppeteer-core: the page itself,
+# the page as route authors use it (on a phone, by keyboard, with axe-core, long runs),
 # every example byte for byte against the native velkor-sim, and the screenshot command.
 # Then the page's benchmark once, whose figures are printed and judged by nothing.
 set -euo pipefail

@@ -46,10 +46,12 @@ bool allowed(const std::string& file, const std::string& included) {
 // velkor-sim's rooms, in the order in which they may include each other.
 const std::vector<std::string> kSimRooms = {"text", "scenario", "run", "show", "check", "command"};
 
-// A tool file's place: "common", "replay", "beacon", "web", or "sim/ROOM"; empty for none.
+// A tool file's place: "common", "replay", "beacon", "release", "web", or "sim/ROOM"; empty
+// for none.
 std::string toolPlace(const std::string& file) {
     const std::string folder = folderOf(file);
-    if (folder == "common" || folder == "replay" || folder == "beacon" || folder == "web") {
+    if (folder == "common" || folder == "replay" || folder == "beacon" || folder == "release" ||
+        folder == "web") {
         return folder;
     }
     if (folder == "sim") {

@@ -13,7 +13,7 @@
 // And of the tools' include graph, over the files of tools/ (quoted includes name a file of
 // tools/ or of src/):
 //   - common/ holds what every tool shares and includes only itself and src/;
-//   - replay/ and beacon/ include their own folder, common/ and src/;
+//   - replay/, beacon/ and release/ include their own folder, common/ and src/;
 //   - velkor-sim's rooms come in one order, text/ < scenario/ < run/ < show/ < check/ <
 //     command/, and a file of one room includes only its own room and those before it, with
 //     common/ and src/ (so a run tells what happened without knowing who shows it);

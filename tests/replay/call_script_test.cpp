@@ -1,6 +1,6 @@
-// The call-script reader: the settings file lines it takes as they stand, the calls it
-// reads back from what the recorder writes, and real numbers read and written as the
-// standard library's std::from_chars and std::to_chars read and write floats.
+// The call-script reader: the settings file lines it takes as they stand, the calls and
+// whole scripts it reads back from what the recorder writes, and real numbers read and written as
+// the standard library's std::from_chars and std::to_chars read and write floats.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -78,6 +78,22 @@ TEST(CallScriptReader, FormattedCallsReadBackToTheSameCalls) {
         EXPECT_EQ(std::bit_cast<uint32_t>(read.real), std::bit_cast<uint32_t>(calls[i].real))
             << text;
     }
+}
+
+// A whole script as velkor-sim records one: both settings files' lines as they stand, blanks
+// and an empty line among them, and the calls after them.
+TEST(CallScriptReader, AScriptsTextReadsBackToTheSameScript) {
+    CallScript script;
+    script.moduleIni = std::vector<std::string>{"[DATA]", "  PMaxspeed = 90 ", ""};
+    script.cwdIni = std::vector<std::string>{"[ATS]", "PEnabled=0"};
+    script.calls = {elapseCall(12.5f, 30000), Call{CallName::KeyDown, 2}};
+    const ParseResult parsed = parseCallScript(callScriptText(script));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.script.moduleIni, script.moduleIni);
+    EXPECT_EQ(parsed.script.cwdIni, script.cwdIni);
+    ASSERT_EQ(parsed.script.calls.size(), 2u);
+    EXPECT_EQ(formatCall(parsed.script.calls[0]), formatCall(script.calls[0]));
+    EXPECT_EQ(formatCall(parsed.script.calls[1]), formatCall(script.calls[1]));
 }
 
 TEST(CallScriptReader, NaNSpeedReadsAsNaN) {

@@ -14,6 +14,7 @@
 #endif
 
 #include "example_support.h"
+#include "sim/check/check_pipeline.h"
 #include "sim/check/check_report.h"
 #include "sim/check/envelope_chart.h"
 #include "sim/check/placement.h"
@@ -136,10 +137,10 @@ TEST_F(ChartPixels, RunChartOnEitherAxis) {
     const RunRecord record = runScenario(scenario);
     for (const ChartAxis axis : {ChartAxis::Position, ChartAxis::Time}) {
         const std::string name = axis == ChartAxis::Time ? "time" : "position";
-        const std::string thinned =
-            drawChart(record, "demo", axis, {}, nullptr, LineDetail::PixelColumns);
-        const std::string full =
-            drawChart(record, "demo", axis, {}, nullptr, LineDetail::EveryPoint);
+        const std::string thinned = drawChart(scenario, record, "demo", axis, {}, nullptr,
+                                              kDefaultChartWidth, LineDetail::PixelColumns);
+        const std::string full = drawChart(scenario, record, "demo", axis, {}, nullptr,
+                                           kDefaultChartWidth, LineDetail::EveryPoint);
         EXPECT_LT(thinned.size() * 4, full.size()) << name;
         expectSamePicture(thinned, full, name);
     }

@@ -42,12 +42,13 @@ TEST_F(OutputFileTest, CommitPutsTheWholeTextInPlaceOfTheOldFile) {
     const fs::path target = folder_ / "chart.svg";
     std::ofstream(target) << "old";
     {
-        OutputFile file(target.string());
-        ASSERT_TRUE(file.open());
+        OutputSet set;
+        OutputFile& file = set.add(target.string());
+        ASSERT_TRUE(set.open());
         file.write("new ");
         EXPECT_EQ(contents(target), "old");  // nothing shows before the commit
         file.write("text");
-        ASSERT_TRUE(file.commit()) << file.error();
+        ASSERT_TRUE(set.commit()) << set.error();
     }
     EXPECT_EQ(contents(target), "new text");
     EXPECT_EQ(filesInFolder(), 1u);
@@ -67,9 +68,10 @@ TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesTheOldFileAndNoTrace) {
 
 TEST_F(OutputFileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
     const fs::path target = folder_ / "missing" / "run.calls";
-    std::string error;
-    EXPECT_FALSE(writeOutputFile(target.string(), "text", error));
-    EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+    OutputSet set;
+    set.add(target.string());
+    EXPECT_FALSE(set.open());
+    EXPECT_NE(set.error().find(target.string()), std::string::npos) << set.error();
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(filesInFolder(), 0u);
 }
@@ -80,8 +82,11 @@ TEST_F(OutputFileTest, ANamePlantedWhereTheTemporaryGoesIsNeverWrittenThrough) {
     std::ofstream(elsewhere) << "not to be touched";
     fs::create_symlink(elsewhere,
                        target.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid())));
-    std::string error;
-    ASSERT_TRUE(writeOutputFile(target.string(), "chart", error)) << error;
+    OutputSet set;
+    OutputFile& file = set.add(target.string());
+    ASSERT_TRUE(set.open()) << set.error();
+    file.write("chart");
+    ASSERT_TRUE(set.commit()) << set.error();
     EXPECT_EQ(contents(target), "chart");
     EXPECT_EQ(contents(elsewhere), "not to be touched");
 }

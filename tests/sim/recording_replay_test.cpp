@@ -61,8 +61,11 @@ void expectReplaysAlike(const Scenario& scenario, const std::string& name) {
     const fs::path script =
         fs::temp_directory_path() /
         ("velkor-sim-test-" + std::to_string(::getpid()) + "-" + name + ".calls");
-    std::string error;
-    ASSERT_TRUE(writeOutputFile(script.string(), callScriptText(recording), error)) << error;
+    OutputSet outputs;
+    OutputFile& file = outputs.add(script.string());
+    ASSERT_TRUE(outputs.open()) << outputs.error();
+    file.write(script::callScriptText(recording));
+    ASSERT_TRUE(outputs.commit()) << outputs.error();
     const std::vector<std::string> transcript = runAndCapture(
         std::string(VELKOR_REPLAY) + " " + VELKOR_PLUGIN + " '" + script.string() + "'");
     fs::remove(script);
@@ -156,8 +159,8 @@ TEST(RunPastMidnight, GoesAsAtNoonAndReplaysAlike) {
     std::string row;
     appendTraceRow(row, *atMidnight);
     EXPECT_EQ(row.rfind("86400000,24:00:00.000,", 0), 0u) << row;
-    EXPECT_NE(formatSummary(atNight.summary).find("(23:59:30 to 24:01:30)"), std::string::npos)
-        << formatSummary(atNight.summary);
+    EXPECT_NE(formatSummary(night, atNight).find("(23:59:30 to 24:01:30)"), std::string::npos)
+        << formatSummary(night, atNight);
     expectReplaysAlike(night, "midnight");
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "sim/scenario/scenario_reader.h"
 #include "sim/show/account.h"
 #include "sim/show/run_warnings.h"
+#include "sim/show/run_words.h"
 #include "sim/show/svg_chart.h"
 #include "sim/show/trace_csv.h"
 #include "sim/text/clock_text.h"
@@ -61,7 +64,7 @@ TEST_F(RunOutputs, SummaryCountsEachApplicationOnce) {
 }
 
 TEST_F(RunOutputs, AccountTellsTheEventsInTimeOrder) {
-    const std::string account = formatAccount(record_);
+    const std::string account = formatAccount(scenario_, record_);
     std::istringstream lines(account);
     std::string line;
     std::getline(lines, line);  // the heading
@@ -78,19 +81,21 @@ TEST_F(RunOutputs, AccountTellsTheEventsInTimeOrder) {
     ASSERT_EQ(told.size(), expected.size());
     for (std::size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].rfind(clockText(expected[i]->time), 0), 0u) << told[i];
-        EXPECT_EQ(told[i].substr(told[i].size() - expected[i]->text.size()), expected[i]->text);
+        const std::string text = eventText(scenario_, record_, *expected[i]);
+        EXPECT_EQ(told[i].substr(told[i].size() - text.size()), text);
         if (i > 0) {
             EXPECT_LE(expected[i - 1]->time, expected[i]->time);
         }
     }
     // Handle moves only when asked for.
     EXPECT_EQ(count(account, "driver: power"), 0u);
-    EXPECT_GT(count(formatAccount(record_, AccountOptions{true, false}), "driver: power"), 0u);
+    EXPECT_GT(
+        count(formatAccount(scenario_, record_, AccountOptions{true, false}), "driver: power"), 0u);
 }
 
 TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
     for (ChartAxis axis : {ChartAxis::Position, ChartAxis::Time}) {
-        const std::string svg = drawChart(record_, "Demo <1> & more", axis);
+        const std::string svg = drawChart(scenario_, record_, "Demo <1> & more", axis);
         EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
         EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
         EXPECT_EQ(count(svg, "Demo &lt;1&gt; &amp; more"), 1u);
@@ -102,12 +107,50 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
                   static_cast<std::size_t>(risingEdges(record_, kVigilanceAlarm)));
         EXPECT_EQ(count(svg, "<title>Doors open: "),
                   static_cast<std::size_t>(risingEdges(record_, kDoorsOpen)));
-        EXPECT_EQ(count(svg, "<title>beacon at "), record_.beacons.size());
+        EXPECT_EQ(count(svg, "<title>beacon at "), record_.beaconPassages.size());
         EXPECT_EQ(count(svg, "<title>signal "), record_.signals.size());
         // Each line is closed after its series' name, as each beacon mark after its own.
         EXPECT_GT(count(svg, "<path fill=\"none\""), 0u);
-        EXPECT_EQ(count(svg, "<path fill=\"none\"") + record_.beacons.size(),
+        EXPECT_EQ(count(svg, "<path fill=\"none\"") + record_.beaconPassages.size(),
                   count(svg, "</title></path>"));
+    }
+}
+
+// Every signal and beacon label and lane name of a chart lies inside the picture, however
+// wide it is drawn and wherever the stretch shown ends (here just beyond the restriction's
+// beacon at 2700 m, whose long label would run off the right edge); the plot keeps at least
+// half the width; a narrower chart has fewer ticks.
+TEST_F(RunOutputs, ChartLabelsStayInsideThePictureAtAnyWidth) {
+    const std::regex label(
+        "<text class=\"(beaconlabel|signaltext|lane)\" x=\"([0-9.]+)\"[^>]*>([^<]*)<");
+    const std::regex tick(
+        "<text class=\"tick\" x=\"[0-9.]+\" y=\"[0-9.]+\" text-anchor=\"middle\">");
+    for (const double width : {kDefaultChartWidth, 700.0, 360.0}) {
+        for (const ChartWindow& window : {ChartWindow{}, ChartWindow{1000.0, 2750.0}}) {
+            ChartScale scale;
+            const std::string svg =
+                drawChart(scenario_, record_, "Demo", ChartAxis::Position, window, &scale, width);
+            EXPECT_EQ(scale.width, width);
+            EXPECT_EQ(scale.plotRight, width - 40);
+            EXPECT_GE(scale.plotRight - scale.plotLeft, width / 2) << "width " << width;
+            std::size_t labels = 0;
+            for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+                 it != std::sregex_iterator(); ++it, ++labels) {
+                // The widest a character of the labels' fonts is drawn, on average.
+                const double perCharacter = (*it)[1] == "beaconlabel" ? 6.4 : 7.5;
+                const double x = std::stod((*it)[2]);
+                const double size = perCharacter * static_cast<double>((*it)[3].length());
+                // A lane's name ends at x, or starts there inside the lane on a narrow chart.
+                const bool endsAtX =
+                    (*it)[0].str().find("text-anchor=\"end\"") != std::string::npos;
+                EXPECT_GE(endsAtX ? x - size : x, 0) << (*it)[0] << " at width " << width;
+                EXPECT_LE(endsAtX ? x : x + size, width) << (*it)[0] << " at width " << width;
+            }
+            EXPECT_GT(labels, 2u);
+            const auto ticks = static_cast<double>(std::distance(
+                std::sregex_iterator(svg.begin(), svg.end(), tick), std::sregex_iterator()));
+            EXPECT_LE(ticks, 1 + 10 * (width - 190) / 1090 * 1.5) << "width " << width;
+        }
     }
 }
 
@@ -130,8 +173,8 @@ TEST_F(RunOutputs, TraceHasARowPerFrameWithEveryColumn) {
 }
 
 TEST_F(RunOutputs, ChartStaysWellFormedForTitlesThatAreNotUtf8) {
-    const std::string svg =
-        drawChart(record_, "caf\xe9 \x01 Z\xc3\xbcrich \xc0\xaf \xed\xa0\x80", ChartAxis::Time);
+    const std::string svg = drawChart(
+        scenario_, record_, "caf\xe9 \x01 Z\xc3\xbcrich \xc0\xaf \xed\xa0\x80", ChartAxis::Time);
     // Each byte that is no character of the file's UTF-8 becomes U+FFFD; the rest stays.
     EXPECT_NE(svg.find("caf\xEF\xBF\xBD \xEF\xBF\xBD Z\xc3\xbcrich \xEF\xBF\xBD\xEF\xBF\xBD "
                        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"),
@@ -176,7 +219,7 @@ TEST_P(RunWarnings, SayWhatTheRunDidNotShow) {
     ASSERT_TRUE(read.scenario) << read.error;
     const RunRecord record = runScenario(*read.scenario);
     EXPECT_EQ(warningTexts(runWarnings(*read.scenario, record)), GetParam().warnings)
-        << formatAccount(record);
+        << formatAccount(*read.scenario, record);
 }
 
 constexpr const char* kNeverMoved =

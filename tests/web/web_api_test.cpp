@@ -56,7 +56,7 @@ TEST(WebApi, ARefusedScenarioGivesItsProblemWithLineAndColumn) {
               std::string::npos)
         << result;
     EXPECT_EQ(part(kVelkorChartSvg), "");
-    EXPECT_EQ(velkor_redraw(0, 0, 0), 2);
+    EXPECT_EQ(velkor_redraw(0, 0, 0, 0), 2);
 
     // A problem without a place (not TOML at all gives one; a missing table may not).
     EXPECT_EQ(run("title = \"quote\n"), 2);
@@ -122,10 +122,11 @@ TEST(WebApi, WarningsStandAtTheLinesOfTheirKeys) {
 
 TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     ASSERT_EQ(run(example("demo.toml")), 0);
-    EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)
-        << part(kVelkorResult);
+    const std::string whole = part(kVelkorResult);
+    EXPECT_EQ(std::stod(whole.substr(whole.find("\"xMin\":") + 7)), 0.0) << whole;
+    EXPECT_NEAR(std::stod(whole.substr(whole.find("\"xMax\":") + 7)), 7000.0, 0.5) << whole;
     EXPECT_EQ(velkor_part_size(kVelkorSamples) % (4 * sizeof(double)), 0u);
-    ASSERT_EQ(velkor_redraw(0, 1000, 2500), 0);
+    ASSERT_EQ(velkor_redraw(0, 1000, 2500, 0), 0);
     const std::string result = part(kVelkorResult);
     const auto xMin = std::stod(result.substr(result.find("\"xMin\":") + 7));
     const auto xMax = std::stod(result.substr(result.find("\"xMax\":") + 7));
@@ -143,15 +144,15 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     const std::string name = "docs/examples/route-check.toml";
     const std::string text = fileText(std::string(VELKOR_SOURCE_DIR) + "/" + name);
     ASSERT_EQ(velkor_check_plan(text.data(), text.size(), name.c_str()), 0);
-    EXPECT_NE(part(kVelkorResult).find("\"runs\":81,\"grid\":\"81 runs: 9 drivers"),
+    EXPECT_NE(part(kVelkorResult).find("\"runs\":162,\"grid\":\"162 runs: 9 drivers"),
               std::string::npos)
         << part(kVelkorResult);
     // A run of the page in between leaves the plan as it was.
     ASSERT_EQ(run(example("careless-approach.toml")), 0);
 
     std::vector<std::string> chunks;
-    for (uint32_t first : {60u, 0u, 7u, 30u}) {
-        const uint32_t count = first == 60 ? 21 : first == 0 ? 7 : first == 7 ? 23 : 30;
+    for (uint32_t first : {120u, 0u, 14u, 60u}) {
+        const uint32_t count = first == 120 ? 42 : first == 0 ? 14 : first == 14 ? 46 : 60;
         ASSERT_EQ(velkor_check_runs(first, count), 0);
         chunks.push_back(part(kVelkorCheckResults));
     }
@@ -164,15 +165,17 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     EXPECT_NE(part(kVelkorEnvelopeSvg).find("<svg"), std::string::npos);
     const std::string result = part(kVelkorResult);
     for (const char* finding :
-         {"{\"severity\":\"error\",\"line\":38,\"column\":1,\"message\":\"check: "
-          "signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81 runs",
-          "{\"severity\":\"error\",\"line\":54,\"column\":1,\"message\":\"check: "
+         {"{\"severity\":\"error\",\"line\":53,\"column\":1,\"message\":\"check: "
+          "train-against-pattern: stop-target beacon at 1700 m",
+          "{\"severity\":\"error\",\"line\":59,\"column\":1,\"message\":\"check: "
           "restriction-too-close:",
-          "{\"severity\":\"warning\",\"line\":48,\"column\":1,",
-          "{\"severity\":\"note\",\"line\":33,\"column\":1,"}) {
+          "{\"severity\":\"error\",\"line\":80,\"column\":1,\"message\":\"check: "
+          "line-limit-exceeded: the line's limit of 40 km/h from 4300 m to 4360 m exceeded",
+          "{\"severity\":\"warning\",\"line\":53,\"column\":1,",
+          "{\"severity\":\"note\",\"line\":38,\"column\":1,"}) {
         EXPECT_NE(result.find(finding), std::string::npos) << finding << "\n" << result;
     }
-    EXPECT_NE(result.find("\"errors\":2,\"warnings\":2,\"notes\":5,\"exitCode\":1"),
+    EXPECT_NE(result.find("\"errors\":4,\"warnings\":1,\"notes\":4,\"exitCode\":1"),
               std::string::npos)
         << result;
 
@@ -185,8 +188,8 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
         EXPECT_EQ(velkor_check_report(bad->data(), bad->size()), 2);
         EXPECT_EQ(part(kVelkorReportMarkdown), "");
     }
-    EXPECT_EQ(velkor_check_runs(80, 2), 2);
-    EXPECT_EQ(velkor_check_runs(81, 0), 0);
+    EXPECT_EQ(velkor_check_runs(161, 2), 2);
+    EXPECT_EQ(velkor_check_runs(162, 0), 0);
 
     // A refused scenario leaves no plan: its problem, and no runs.
     const std::string bad = "[run]\nframe_step = 0\n";

@@ -341,4 +341,24 @@ std::string formatCall(const Call& call) {
     return line;
 }
 
+std::string callScriptText(const CallScript& script) {
+    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
+    const auto addFile = [&text](const char* word,
+                                 const std::optional<std::vector<std::string>>& lines) {
+        if (!lines) {
+            return;
+        }
+        for (const std::string& line : *lines) {
+            text += std::string(word) + " " + line + "\n";
+        }
+    };
+    addFile("module-ini", script.moduleIni);
+    addFile("cwd-ini", script.cwdIni);
+    for (const Call& call : script.calls) {
+        text += formatCall(call);
+        text += '\n';
+    }
+    return text;
+}
+
 }  // namespace velkor::script

@@ -73,6 +73,10 @@ const char* callNameText(CallName name);
 // One script line for a call, as parseCallScript reads it back to the same call.
 std::string formatCall(const Call& call);
 
+// A script as text, as velkor-sim records a run: a comment, the settings files' lines, then
+// one line per call; parseCallScript reads it back to the same script.
+std::string callScriptText(const CallScript& script);
+
 // The shortest decimal text that reads back to exactly this float.
 std::string formatShortestReal(float value);
 

@@ -2,6 +2,8 @@
 
 #include <toml++/toml.h>
 
+#include "sim/scenario/toml_fields.h"
+
 namespace velkor::web {
 
 namespace {
@@ -34,11 +36,6 @@ void addPlaces(const toml::table& route, std::string_view key, TrackItemPlace::K
     }
 }
 
-KeyPlace placeOf(const toml::node& node) {
-    const toml::source_position& begin = node.source().begin;
-    return {static_cast<int>(begin.line), static_cast<int>(begin.column)};
-}
-
 }  // namespace
 
 KeyPlace keyPlace(std::string_view text, std::string_view key) {
@@ -54,7 +51,7 @@ KeyPlace keyPlace(std::string_view text, std::string_view key) {
                 node = tables->empty() ? nullptr : tables->get(0);
             }
             if (node != nullptr && node->source().begin.line > 0) {
-                found = placeOf(*node);
+                found = sim::placeOf(*node);
             }
         }
     } catch (const toml::parse_error&) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/scenario/source_place.h"
+
 namespace velkor::web {
 
 struct TrackItemPlace {
@@ -29,10 +31,7 @@ std::vector<TrackItemPlace> trackItemPlaces(std::string_view text);
 // Where a dotted key of the text ("settings.PEnabled", "route.beacon") stands: its value, or
 // the first table of an array of tables. A key the text lacks takes the place of the
 // nearest table above it that the text has; line 0 when there is none, or no TOML.
-struct KeyPlace {
-    int line = 0;
-    int column = 0;
-};
+using KeyPlace = sim::SourcePlace;
 KeyPlace keyPlace(std::string_view text, std::string_view key);
 
 }  // namespace velkor::web

@@ -6,14 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/check/check_report.h"
-#include "sim/check/envelope_chart.h"
-#include "sim/check/grid_run.h"
-#include "sim/check/placement.h"
+#include "sim/check/check_pipeline.h"
 #include "sim/check/report_format.h"
 #include "sim/check/result_codec.h"
 #include "sim/scenario/scenario_reader.h"
-#include "web/json_text.h"
 #include "web/web_api.h"
 #include "web/web_parts.h"
 
@@ -29,30 +25,16 @@ std::optional<CheckPlan>& checkPlan() {
     return plan;
 }
 
-void appendLength(std::string& bytes, uint32_t length) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes += static_cast<char>((length >> shift) & 0xFF);
-    }
-}
-
 // The results joined by velkor_check_runs, in run order, or nothing when they are not
 // every run of the plan, once each.
 std::optional<std::vector<RunResult>> resultsOf(std::string_view bytes, std::size_t runs) {
     std::vector<RunResult> results;
     while (!bytes.empty()) {
-        if (bytes.size() < 4) {
+        const std::optional<std::string_view> framed = takeFramed(bytes);
+        if (!framed) {
             return std::nullopt;
         }
-        uint32_t length = 0;
-        for (int i = 3; i >= 0; --i) {
-            length = length << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        }
-        bytes.remove_prefix(4);
-        if (length > bytes.size()) {
-            return std::nullopt;
-        }
-        std::optional<RunResult> result = decodeRunResult(bytes.substr(0, length));
-        bytes.remove_prefix(length);
+        std::optional<RunResult> result = decodeRunResult(*framed);
         if (!result || result->index != results.size()) {
             return std::nullopt;
         }
@@ -78,11 +60,11 @@ std::string findingMessage(const CheckPlan& plan, const Finding& finding) {
     return message;
 }
 
-// As velkor-sim check says it: "the check could not be made" and the rest.
-std::string failureResult(const std::string& rest) {
-    std::string json = "{\"status\":3,\"diagnostics\":[],\"failure\":";
-    appendJsonString(json, "the check could not be made" + rest);
-    return json + "}";
+// As velkor-sim check says it: "the check could not be made" and why.
+std::string failureResult(const std::string& failure) {
+    Json json = result(3);
+    json["failure"] = failure;
+    return resultText(json);
 }
 
 }  // namespace
@@ -103,10 +85,10 @@ int32_t velkor_check_plan(const char* text, size_t size, const char* sourceName)
         return 2;
     }
     plan = makeCheckPlan(*read.scenario);
-    json = "{\"status\":0,\"diagnostics\":[],\"runs\":" + std::to_string(plan->grid.size()) +
-           ",\"grid\":";
-    appendJsonString(json, gridText(plan->grid));
-    json += '}';
+    Json planned = result(0);
+    planned["runs"] = plan->grid.size();
+    planned["grid"] = gridText(plan->grid);
+    json = resultText(planned);
     return 0;
 }
 
@@ -116,7 +98,7 @@ int32_t velkor_check_runs(uint32_t first, uint32_t count) {
     std::string& bytes = partText(kVelkorCheckResults);
     bytes.clear();
     if (!plan || first > plan->grid.size() || count > plan->grid.size() - first) {
-        json = "{\"status\":2,\"diagnostics\":[]}";
+        json = resultText(result(2));
         return 2;
     }
     for (std::size_t index = first; index < std::size_t{first} + count; ++index) {
@@ -129,11 +111,9 @@ int32_t velkor_check_runs(uint32_t first, uint32_t count) {
             run.index = index;
             run.failure = error.what();
         }
-        const std::string result = encodeRunResult(run);
-        appendLength(bytes, static_cast<uint32_t>(result.size()));
-        bytes += result;
+        appendFramed(bytes, encodeRunResult(run));
     }
-    json = "{\"status\":0,\"diagnostics\":[]}";
+    json = resultText(result(0));
     return 0;
 }
 
@@ -143,44 +123,34 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     for (int32_t part = kVelkorReportText; part <= kVelkorEnvelopeSvg; ++part) {
         partText(part).clear();
     }
-    const std::optional<std::vector<RunResult>> results =
+    std::optional<std::vector<RunResult>> results =
         plan ? resultsOf(std::string_view(bytes, size), plan->grid.size()) : std::nullopt;
     if (!results) {
-        json = "{\"status\":2,\"diagnostics\":[]}";
+        json = resultText(result(2));
         return 2;
     }
-    for (const RunResult& result : *results) {
-        if (!result.failure.empty()) {
-            json = failureResult(" in " + describeRun(plan->grid, result.index) +
-                                 ": the run failed: " + result.failure);
-            return 3;
-        }
-    }
-    const CheckReport report =
-        assembleReport(*plan, placementFindings(plan->scenario, plan->route), *results);
-    const WorstRunsAgain worst = runWorstAgain(*plan, report, *results);
-    if (!worst.failure.empty()) {
-        json = failureResult(": " + worst.failure);
+    CheckWanted wanted;
+    wanted.markdown = wanted.json = wanted.chart = true;
+    const CheckOutputs made = checkOutputs(*plan, SweepOutcome{std::move(*results), {}}, wanted);
+    if (!made.failure.empty()) {
+        json = failureResult(made.failure);
         return 3;
     }
-    const Recordings none;
-    partText(kVelkorReportText) = reportText(*plan, report, *results, none);
-    partText(kVelkorReportMarkdown) = reportMarkdown(*plan, report, *results, none);
-    partText(kVelkorReportJson) = reportJson(*plan, report, *results, none);
-    partText(kVelkorEnvelopeSvg) = drawEnvelopeChart(*plan, report, *results, worst.runs);
-    json = "{\"status\":0,\"diagnostics\":[";
-    bool first = true;
+    const CheckReport& report = made.report;
+    partText(kVelkorReportText) = made.text;
+    partText(kVelkorReportMarkdown) = made.markdown;
+    partText(kVelkorReportJson) = made.json;
+    partText(kVelkorEnvelopeSvg) = made.chart;
+    Json findings = result(0);
     for (const Finding& finding : report.findings) {
-        json += first ? "" : ",";
-        first = false;
-        appendDiagnostic(json, severityName(finding.severity),
-                         {finding.where.line, finding.where.column},
-                         findingMessage(*plan, finding));
+        findings["diagnostics"].push_back(diagnostic(severityName(finding.severity), finding.where,
+                                                     findingMessage(*plan, finding)));
     }
-    json += "],\"errors\":" + std::to_string(report.errors) +
-            ",\"warnings\":" + std::to_string(report.warnings) +
-            ",\"notes\":" + std::to_string(report.notes) +
-            ",\"exitCode\":" + std::to_string(report.exitCode()) + '}';
+    findings["errors"] = report.errors;
+    findings["warnings"] = report.warnings;
+    findings["notes"] = report.notes;
+    findings["exitCode"] = report.exitCode();
+    json = resultText(findings);
     return 0;
 }
 }

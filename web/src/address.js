@@ -1,4 +1,4 @@
-// The scenario in the page's address, so that a link reproduces it: "#n=NAME&s=TEXT", the
+// The scenario in the page's address, so that a link reproduces it: "#n=FILE&s=TEXT", the
 // text deflated by the browser's own compression and written in base64url. What comes in
 // from an address is untrusted: the name is reduced to a plain file name, the text is
 // only ever text, and a text that inflates beyond a limit is refused.
@@ -47,13 +47,15 @@ export function safeName(name) {
   return plain.endsWith('.toml') ? plain : `${plain}.toml`;
 }
 
-export async function addressFor(name, text) {
+// file: the file the scenario came from, or null (it is then named from its title).
+export async function addressFor(file, text) {
   const deflated = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   const bytes = await collect(deflated, Infinity);
-  return `#n=${encodeURIComponent(safeName(name))}&s=${toBase64Url(bytes)}`;
+  const named = file ? `n=${encodeURIComponent(safeName(file))}&` : '';
+  return `#${named}s=${toBase64Url(bytes)}`;
 }
 
-// The scenario in an address's fragment, or null when it holds none.
+// The scenario in an address's fragment, {file, text}, or null when it holds none.
 export async function scenarioFromAddress(hash) {
   const fields = new URLSearchParams(hash.replace(/^#/, ''));
   const packed = fields.get('s');
@@ -61,5 +63,6 @@ export async function scenarioFromAddress(hash) {
   const inflated = new Blob([fromBase64Url(packed)]).stream()
     .pipeThrough(new DecompressionStream('deflate-raw'));
   const bytes = await collect(inflated, MAX_TEXT_BYTES);
-  return { name: safeName(fields.get('n')), text: new TextDecoder().decode(bytes) };
+  return { file: fields.get('n') ? safeName(fields.get('n')) : null,
+           text: new TextDecoder('utf-8', { fatal: true }).decode(bytes) };
 }

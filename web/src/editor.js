@@ -9,6 +9,8 @@ import { StreamLanguage, syntaxHighlighting, defaultHighlightStyle,
 import { toml } from '@codemirror/legacy-modes/mode/toml';
 import { lintGutter, setDiagnostics, forEachDiagnostic } from '@codemirror/lint';
 
+// onChange(update) after each change of the text, with CodeMirror's update (its changes
+// say what moved where).
 export function createEditor(parent, text, onChange) {
   return new EditorView({
     parent,
@@ -20,8 +22,12 @@ export function createEditor(parent, text, onChange) {
         keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
         StreamLanguage.define(toml), syntaxHighlighting(defaultHighlightStyle),
         lintGutter(),
+        // A name for assistive technology, the way out of the editor told (Tab indents in
+        // it; Escape, then Tab, moves on), and a focusable content for its scroller.
+        EditorView.contentAttributes.of({ 'aria-label': 'Scenario (TOML)',
+                                          'aria-describedby': 'editor-help', tabindex: '0' }),
         EditorView.updateListener.of((update) => {
-          if (update.docChanged) onChange(update.state.doc.toString());
+          if (update.docChanged) onChange(update);
         }),
       ],
     }),
@@ -38,13 +44,13 @@ export function offsetOf(doc, line, column) {
   return Math.min(at.from + Math.max(column - 1, 0), at.to);
 }
 
-// Marks each problem {severity, line, column, message} at its place, to the end of its line
-// (severity error, warning or note);
-// a problem without a line (line 0) is marked on the first line.
+// Marks each problem {severity, at, message} at its place, from its offset to the end of
+// its line (severity error, warning or note); a problem without a place (at null) is not
+// marked in the text.
 export function showProblems(view, problems) {
   const { doc } = view.state;
-  const diagnostics = problems.map((problem) => {
-    const from = offsetOf(doc, problem.line || 1, problem.column || 1);
+  const diagnostics = problems.filter((problem) => problem.at !== null).map((problem) => {
+    const from = Math.min(problem.at, doc.length);
     const to = Math.max(from, doc.lineAt(from).to);
     // The check's notes are what the editor calls information.
     const severity = problem.severity === 'note' ? 'info' : problem.severity;

@@ -1,37 +1,48 @@
-// Velkor in the browser: the scenario's text on the left, the chart and the account of its
-// run on the right, redrawn as the text changes. Runs happen in a Web Worker, in
+// Velkor in the browser: the scenario's text beside (on a narrow screen, above) the chart
+// and the account of its run, redrawn as the text changes. Runs happen in a Web Worker, in
 // velkor-sim's own code compiled to WebAssembly.
+import { ChangeSet } from '@codemirror/state';
 import { createEditor, replaceText, showProblems, markedProblems, offsetOf } from './editor.js';
 import { ChartView } from './chart.js';
 import { addressFor, scenarioFromAddress, safeName } from './address.js';
 import { Runner } from './runner.js';
 import { CheckPool } from './check.js';
 import { importSvg } from './svg_import.js';
+import { scenarioName, withoutPlace } from './names.js';
 
 const DEBOUNCE_MS = 250;
 const STORAGE_KEY = 'velkor-scenario';
+// A run shows its running state (elapsed time, Stop) once it has taken this long.
+const RUNNING_SHOWN_MS = 300;
+// A run may take this long before the page gives it up; Stop ends it sooner.
+const PAGE_RUN_LIMIT_MS = 10 * 60 * 1000;
+// An edit that removes at least this share of the text replaces the scenario: what was
+// found in the old one no longer applies.
+const REPLACED_SHARE = 0.5;
 
 const $ = (id) => document.getElementById(id);
 
 const page = {
-  name: 'demo.toml',
+  file: 'demo.toml',  // the file the scenario came from, or null: named from its title
   axis: 'position',
   window: null,       // the stretch the chart is zoomed to, in the axis's units
   lastChart: '',      // the SVG text shown now
-  running: false,
-  again: false,       // an edit came while a run was going: run once more after it
+  running: null,      // the run going: {ticket, started, timer}
+  ticket: 0,
+  loading: false,     // the text is being replaced by the page itself (an example, a link)
+  keepStored: false,  // the demo shown for a link that could not be read, not yet edited:
+                      // the scenario stored and the address stay as they are
   debounce: 0,
   timings: [],        // per run: from the end of the debounce to the new chart laid out
   runs: 0,
-  problems: [],
+  problems: [],       // the last run's, and the check's findings: {severity, at, message}
   findings: [],
-  shownProblems: '[]',
 };
 
 const runner = new Runner('worker.js');
 const checks = new CheckPool('worker.js');
-// The last check: the text it checked and its report.
-const check = { text: null, report: null, count: 0 };
+// The last check: its report; while it goes, the text it checks and the edits made since.
+const check = { report: null, count: 0, pending: null, changedSince: false };
 const chart = new ChartView($('chart'), { onMove: moveTrackItem, onZoom: zoomTo });
 let editor = null;
 
@@ -43,43 +54,130 @@ function currentText() {
   return editor.state.doc.toString();
 }
 
-function showAllProblems() {
-  const all = [...page.problems, ...page.findings];
-  const key = JSON.stringify(all);
-  if (key === page.shownProblems) return;  // the marks as they are: no editor update
-  page.shownProblems = key;
-  showProblems(editor, all);
-  const list = $('problems');
-  list.replaceChildren(...all.map((problem) => {
+function currentName() {
+  return scenarioName(page.file, currentText());
+}
+
+// A diagnostic of the module {severity, line, column, message} as the page keeps it: at its
+// offset in the text it was made from, and without its place repeated in its message.
+function toProblem(diagnostic, doc, source) {
+  const { line, column } = diagnostic;
+  return { severity: diagnostic.severity, source,
+           at: line > 0 ? offsetOf(doc, line, column || 1) : null,
+           message: withoutPlace(diagnostic.message, line, column) };
+}
+
+function allProblems() {
+  return [...page.problems, ...page.findings];
+}
+
+function listProblems() {
+  const { doc } = editor.state;
+  $('problems').replaceChildren(...allProblems().map((problem) => {
     const item = document.createElement('li');
-    item.className = problem.severity;
-    item.textContent = problem.line > 0 ? `line ${problem.line}: ${problem.message}`
-                                        : problem.message;
-    item.addEventListener('click', () => goToLine(problem.line));
+    const button = document.createElement('button');
+    button.className = problem.severity;
+    const line = problem.at === null ? 0 : doc.lineAt(Math.min(problem.at, doc.length)).number;
+    button.textContent = line > 0 ? `line ${line}: ${problem.message}` : problem.message;
+    if (line > 0) button.addEventListener('click', () => goTo(problem.at));
+    else button.setAttribute('aria-disabled', 'true');
+    item.append(button);
     return item;
   }));
 }
 
-function goToLine(line) {
-  if (!(line > 0)) return;
-  const at = offsetOf(editor.state.doc, line, 1);
-  editor.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+function showAllProblems() {
+  showProblems(editor, allProblems());
+  listProblems();
+}
+
+function goTo(at) {
+  editor.dispatch({ selection: { anchor: Math.min(at, editor.state.doc.length) },
+                    scrollIntoView: true });
   editor.focus();
 }
 
-async function runNow() {
-  if (page.running) {
-    page.again = true;
-    return;
+// What an edit does besides running the text again: the problems and findings move with
+// their lines, a run in progress ends at once, and an edit that replaces the text forgets
+// what was found in the old one, and its name.
+function edited(update) {
+  let removed = 0;
+  update.changes.iterChangedRanges((fromA, toA) => { removed += toA - fromA; });
+  const oldLength = update.startState.doc.length;
+  for (const problem of allProblems()) {
+    if (problem.at !== null) problem.at = update.changes.mapPos(problem.at, 1);
   }
-  page.running = true;
+  if (check.pending) check.pending.changes = check.pending.changes.compose(update.changes);
+  check.changedSince = true;
+  if (!page.loading) page.keepStored = false;
+  if (!page.loading && oldLength > 0 && removed >= oldLength * REPLACED_SHARE) {
+    page.file = null;
+    if (check.report || check.pending) {
+      clearCheck('The text was replaced: the last check\'s findings and report are cleared.');
+    }
+  }
+  listProblems();
+  endRun();
+  scheduleRun();
+}
+
+// The run in progress, if any, ends now: its worker is ended and a new one started.
+function endRun(failure = 'superseded') {
+  if (!page.running) return;
+  clearInterval(page.running.timer);
+  page.running = null;
+  showRunning(null);
+  runner.restart(failure);
+}
+
+function showRunning(started) {
+  $('run-state').hidden = started === null;
+  if (started !== null) {
+    $('run-elapsed').textContent =
+      `Running the scenario: ${((performance.now() - started) / 1000).toFixed(1)} s`;
+  }
+}
+
+function runFailure(answer, seconds) {
+  const advice = 'For a shorter run, set an earlier until_time or until_position in [run], ' +
+                 'or longer frames with a larger frame_step (in ms)';
+  if (answer.outOfMemory) {
+    return `The run needed more memory than the page can give it. ${advice}; velkor-sim on ` +
+           'the command line runs it as it is.';
+  }
+  if (answer.failure === 'stopped') return `The run was stopped after ${seconds} s. ${advice}.`;
+  if (answer.tookTooLong) {
+    return `The run took more than ${PAGE_RUN_LIMIT_MS / 60000} minutes and was stopped. ` +
+           `${advice}; velkor-sim on the command line runs it as it is.`;
+  }
+  return `The simulator failed on this scenario (${answer.failure}). ${advice}.`;
+}
+
+async function runNow() {
+  clearTimeout(page.debounce);
+  endRun();
+  const ticket = ++page.ticket;
   const started = performance.now();  // the end of the debounce
+  const running = { ticket, started, timer: 0 };
+  page.running = running;
+  running.timer = setInterval(() => {
+    if (performance.now() - started < RUNNING_SHOWN_MS) return;
+    if ($('run-state').hidden) chart.dim('Running: the chart and account show the last run.');
+    showRunning(started);
+  }, 100);
   const text = currentText();
-  const answer = await runner.ask({ kind: 'run', text, name: page.name, chart: true,
-                                    axis: page.axis, window: page.window });
+  const doc = editor.state.doc;
+  const answer = await runner.ask({ kind: 'run', text, name: currentName(), chart: true,
+                                    axis: page.axis, window: page.window,
+                                    width: chart.width() }, [], PAGE_RUN_LIMIT_MS);
+  if (page.running !== running) return;  // ended by an edit, an example or Stop
+  clearInterval(running.timer);
+  page.running = null;
+  showRunning(null);
   const received = performance.now();
+  const seconds = ((received - started) / 1000).toFixed(1);
   if (answer.status === 0) {
-    page.problems = answer.result.diagnostics ?? [];
+    page.problems = (answer.result.diagnostics ?? []).map((d) => toProblem(d, doc, 'run'));
     page.lastChart = answer.chart;
     chart.show({ svg: answer.chart, scale: answer.scale, places: answer.places,
                  samples: answer.samples });
@@ -88,33 +186,46 @@ async function runNow() {
     setStatus(`Ran ${answer.result.frames} frames in ${answer.ms.toFixed(1)} ms.`);
     rememberScenario(text);
   } else if (answer.status === 2) {
-    page.problems = answer.result.diagnostics;
-    const first = page.problems[0];
+    page.problems = answer.result.diagnostics.map((d) => toProblem(d, doc, 'run'));
+    const first = answer.result.diagnostics[0];
     chart.dim(`The chart and the account show the last scenario that ran: ${
       first?.line > 0 ? `line ${first.line} has an error` : 'the scenario has an error'}.`);
     $('account').classList.add('stale');
     setStatus('The scenario was refused.');
     rememberScenario(text);
   } else {
-    page.problems = [{ severity: 'error', line: 0, column: 0,
-                       message: `The simulator failed: ${answer.failure}` }];
-    chart.dim('The simulator failed on this scenario.');
+    const message = runFailure(answer, seconds);
+    page.problems = [{ severity: 'error', at: null, message, source: 'run' }];
+    chart.dim('The chart and the account show the last scenario that ran: this one did not.');
+    $('account').classList.add('stale');
+    setStatus(message);
   }
   showAllProblems();
-  $('check-stale').hidden = check.text === null || check.text === text;
+  $('check-stale').hidden = check.report === null || !check.changedSince;
   const shown = performance.now();
   $('chart').getBoundingClientRect();  // style and layout of the new chart, done now
   const laidOut = performance.now();
-  page.timings.push({ ms: laidOut - started, workerMs: answer.ms, simulatedMs: answer.simulatedMs,
-                      answerMs: received - started, showMs: shown - received,
-                      layoutMs: laidOut - shown, status: answer.status });
+  const timing = { ms: laidOut - started, workerMs: answer.ms, simulatedMs: answer.simulatedMs,
+                   answerMs: received - started, showMs: shown - received,
+                   layoutMs: laidOut - shown, status: answer.status };
+  page.timings.push(timing);
+  // The frame that paints the new chart starts once this callback is done.
+  requestAnimationFrame(() => { timing.paintedMs = performance.now() - started; });
   page.runs += 1;
   document.body.dataset.runs = String(page.runs);
-  page.running = false;
-  if (page.again) {
-    page.again = false;
-    runNow();
-  }
+}
+
+function stopRun() {
+  if (!page.running) return;
+  const seconds = ((performance.now() - page.running.started) / 1000).toFixed(1);
+  endRun('stopped');
+  const message = runFailure({ failure: 'stopped' }, seconds);
+  page.problems = [{ severity: 'error', at: null, message, source: 'run' }];
+  showAllProblems();
+  chart.dim('The chart and the account show the last scenario that ran: this one was stopped.');
+  setStatus(message);
+  page.runs += 1;
+  document.body.dataset.runs = String(page.runs);
 }
 
 function scheduleRun() {
@@ -125,17 +236,19 @@ function scheduleRun() {
 // The scenario in local storage and in the address, so that a reload or a link brings it
 // back.
 async function rememberScenario(text) {
+  if (page.keepStored) return;
   try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify({ name: page.name, text }));
+    localStorage.setItem(STORAGE_KEY, JSON.stringify({ file: page.file, text }));
   } catch {
     // Storage full or switched off: the address still holds it.
   }
-  const address = await addressFor(page.name, text);
+  const address = await addressFor(page.file, text);
   if (text === currentText()) history.replaceState(null, '', address);
 }
 
 async function redrawChart() {
-  const answer = await runner.ask({ kind: 'redraw', axis: page.axis, window: page.window });
+  const answer = await runner.ask({ kind: 'redraw', axis: page.axis, window: page.window,
+                                    width: chart.width() });
   if (answer.chart) {
     page.lastChart = answer.chart;
     chart.show({ svg: answer.chart, scale: answer.scale, places: answer.places,
@@ -146,11 +259,34 @@ async function redrawChart() {
 function zoomTo(window) {
   page.window = window;
   $('whole').disabled = window === null;
+  $('zoom-out').disabled = window === null;
   redrawChart();
 }
 
-// A signal or beacon dragged along the track: its position value in the text becomes the
-// new position, which runs the scenario again like any edit.
+// A zoom by keyboard or button: the stretch shown made narrower (factor below 1) or wider
+// about its middle, within the run.
+function zoomBy(factor) {
+  const whole = chart.extent(page.axis);
+  if (!whole) return;
+  const [from, to] = page.window ?? whole;
+  const middle = (from + to) / 2;
+  const half = Math.max((to - from) * factor, 10 * (page.axis === 'time' ? 1000 : 1)) / 2;
+  const wanted = [Math.max(middle - half, whole[0]), Math.min(middle + half, whole[1])];
+  zoomTo(wanted[0] <= whole[0] && wanted[1] >= whole[1] ? null : wanted);
+}
+
+function setAxis(axis) {
+  page.axis = axis;
+  page.window = null;
+  $('whole').disabled = true;
+  $('zoom-out').disabled = true;
+  $('hint-position').hidden = axis !== 'position';
+  $('hint-time').hidden = axis !== 'time';
+  redrawChart();
+}
+
+// A signal or beacon dragged (or moved with the arrow keys) along the track: its position
+// value in the text becomes the new position, which runs the scenario again like any edit.
 function moveTrackItem(place, position) {
   const { doc } = editor.state;
   if (!place.range) {
@@ -182,18 +318,28 @@ function download(name, text, type) {
 }
 
 function baseName() {
-  return page.name.replace(/\.toml$/, '');
+  return currentName().replace(/\.toml$/, '');
 }
 
 async function downloadRun(kind) {
-  const answer = await runner.ask({ kind: 'run', text: currentText(), name: page.name,
-                                    trace: kind === 'trace', recording: kind === 'recording' });
+  const answer = await runner.ask({ kind: 'run', text: currentText(), name: currentName(),
+                                    trace: kind === 'trace', recording: kind === 'recording' },
+                                  [], PAGE_RUN_LIMIT_MS);
   if (answer.status !== 0) {
-    setStatus('The scenario was refused: nothing to download.');
+    setStatus(answer.status === 2 ? 'The scenario was refused: nothing to download.'
+      : `Nothing was downloaded: ${answer.failure === 'superseded'
+        ? 'an edit ended the run.' : runFailure(answer, '')}`);
     return;
   }
   if (kind === 'trace') download(`${baseName()}.csv`, answer.trace, 'text/csv');
   else download(`${baseName()}.calls`, answer.recording, 'text/plain');
+}
+
+// The chart as velkor-sim draws it (the page draws its own as wide as it shows it).
+async function downloadChart() {
+  const answer = await runner.ask({ kind: 'redraw', axis: page.axis, window: page.window });
+  if (answer.chart) download(`${baseName()}.svg`, answer.chart, 'image/svg+xml');
+  else setStatus('There is no chart to download: the scenario has not run.');
 }
 
 function setCheckStatus(text) {
@@ -201,12 +347,17 @@ function setCheckStatus(text) {
 }
 
 // Forgets the last check's findings and report: for another scenario than the one checked.
-function clearCheck() {
+// note: what the check panel says instead, or nothing (the panel is hidden).
+function clearCheck(note = '') {
   checks.stop();
-  check.text = null;
+  check.pending = null;
   check.report = null;
   page.findings = [];
-  $('check-panel').hidden = true;
+  $('check-panel').hidden = note === '';
+  $('check-results').hidden = true;
+  $('check-stale').hidden = true;
+  $('check-progress').hidden = true;
+  setCheckStatus(note);
   $('download-report').disabled = true;
   if (editor) showAllProblems();
 }
@@ -217,55 +368,88 @@ async function runCheck() {
     return;
   }
   const text = currentText();
+  const name = currentName();
   const started = performance.now();
-  check.text = null;
   check.report = null;
+  check.changedSince = false;
+  check.pending = { doc: editor.state.doc, changes: ChangeSet.empty(text.length) };
+  const pending = check.pending;
   page.findings = [];
   showAllProblems();
   $('download-report').disabled = true;
   $('check-panel').hidden = false;
+  $('check-results').hidden = true;
   $('check-stale').hidden = true;
   $('report').textContent = '';
   $('envelope').replaceChildren();
+  $('check-progress').hidden = false;
   $('check-progress').removeAttribute('value');
   $('check').textContent = 'Stop check';
+  $('check-panel').scrollIntoView({ block: 'nearest' });
   setCheckStatus(`Planning the check on ${checks.size} workers…`);
-  const answer = await checks.check(text, page.name, (done, total) => {
+  const answer = await checks.check(text, name, (done, total) => {
     $('check-progress').max = total;
     $('check-progress').value = done;
     setCheckStatus(`Checking: ${done} of ${total} runs on ${checks.size} workers…`);
   });
   $('check').textContent = 'Check';
-  if (answer.status === 0) {
+  if (check.pending !== pending) {
+    // The text was replaced meanwhile: what was found is of another scenario.
+  } else if (answer.status === 0) {
     const { result } = answer;
-    check.text = text;
+    check.pending = null;
     check.report = answer;
-    page.findings = result.diagnostics.map((finding) => ({ ...finding, source: 'check' }));
+    page.findings = result.diagnostics.map((finding) => {
+      const problem = toProblem(finding, pending.doc, 'check');
+      if (problem.at !== null) problem.at = pending.changes.mapPos(problem.at, 1);
+      return problem;
+    });
     showAllProblems();
     $('report').textContent = answer.reportText;
     const envelope = importSvg(answer.envelope);
     if (envelope) {
       envelope.classList.add('chart-picture');
+      envelope.setAttribute('role', 'img');
+      envelope.setAttribute('aria-label', `The check's envelope chart of ${answer.grid}`);
       $('envelope').replaceChildren(envelope);
     }
     $('download-report').disabled = false;
-    $('check-stale').hidden = text === currentText();
+    $('check-results').hidden = false;
+    $('check-stale').hidden = !check.changedSince;
     const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
     setCheckStatus(`Checked ${answer.grid} in ${((performance.now() - started) / 1000).toFixed(1)}` +
                    ` s: ${plural(result.errors, 'error')}, ${plural(result.warnings, 'warning')},` +
                    ` ${plural(result.notes, 'note')}.`);
-  } else if (answer.status === 2) {
-    $('check-progress').value = 0;
-    setCheckStatus('The scenario was refused: the check needs a scenario that runs.');
-  } else if (answer.failure === 'stopped') {
-    setCheckStatus('The check was stopped.');
+    $('check-panel').scrollIntoView({ block: 'start' });
   } else {
-    setCheckStatus(answer.failure.startsWith('the check could not be made')
-      ? `${answer.failure[0].toUpperCase()}${answer.failure.slice(1)}.`
-      : `The check could not be made: ${answer.failure}.`);
+    check.pending = null;
+    if (answer.status === 2) {
+      $('check-progress').value = 0;
+      setCheckStatus('The scenario was refused: the check needs a scenario that runs.');
+    } else if (answer.failure === 'stopped') {
+      setCheckStatus('The check was stopped.');
+    } else {
+      setCheckStatus(answer.failure.startsWith('the check could not be made')
+        ? `${answer.failure[0].toUpperCase()}${answer.failure.slice(1)}.`
+        : `The check could not be made: ${answer.failure}.`);
+    }
   }
   check.count += 1;
   document.body.dataset.checks = String(check.count);
+}
+
+// Another scenario in the editor, from an example, a file or a link: what was found in the
+// last one goes, and it runs at once.
+function loadScenario(text, file) {
+  clearCheck();
+  page.window = null;
+  $('whole').disabled = true;
+  $('zoom-out').disabled = true;
+  page.loading = true;
+  replaceText(editor, text);
+  page.loading = false;
+  page.file = file;
+  runNow();
 }
 
 async function loadExamples() {
@@ -285,51 +469,69 @@ async function loadExamples() {
     const file = select.value;
     select.value = '';
     if (!file) return;
+    endRun();
     const text = await (await fetch(`examples/${encodeURIComponent(file)}`)).text();
-    clearCheck();
-    page.name = safeName(file);
-    page.window = null;
-    $('whole').disabled = true;
-    replaceText(editor, text);
-    clearTimeout(page.debounce);
-    runNow();
+    loadScenario(text, safeName(file));
   });
 }
 
+// A notice that stays until it is closed: a link that could not be read.
+function showNotice(text) {
+  $('notice-text').textContent = text;
+  $('notice').hidden = false;
+}
+
+async function demoScenario() {
+  return { file: 'demo.toml', text: await (await fetch('examples/demo.toml')).text() };
+}
+
 async function initialScenario() {
-  try {
-    const linked = await scenarioFromAddress(location.hash);
-    if (linked) return linked;
-  } catch (error) {
-    setStatus(`The link's scenario could not be read (${error.message}); showing the last one.`);
+  if (location.hash.length > 1) {
+    let reason = 'it holds no scenario';
+    try {
+      const linked = await scenarioFromAddress(location.hash);
+      if (linked) return linked;
+    } catch (error) {
+      reason = error.message;
+    }
+    showNotice(`This link's scenario could not be read (${reason}): it may have been cut ` +
+               'short when it was copied. The page shows the demo instead, not the link\'s ' +
+               'scenario; ask for the whole link again.');
+    page.keepStored = true;
+    return demoScenario();
   }
   try {
     const stored = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
     if (stored && typeof stored.text === 'string') {
-      return { name: safeName(stored.name), text: stored.text };
+      return { file: stored.file ? safeName(stored.file) : null, text: stored.text };
     }
   } catch {
     // Nothing usable stored.
   }
-  return { name: 'demo.toml', text: await (await fetch('examples/demo.toml')).text() };
+  return demoScenario();
 }
 
-async function start() {
-  const initial = await initialScenario();
-  page.name = initial.name;
-  editor = createEditor($('editor'), initial.text, () => scheduleRun());
-  loadExamples();
-  $('axis').addEventListener('change', () => {
-    page.axis = $('axis').value;
-    page.window = null;
-    $('whole').disabled = true;
-    redrawChart();
-  });
+function openFile() {
+  const input = $('open-file');
+  const file = input.files?.[0];
+  input.value = '';
+  if (!file) return;
+  endRun();
+  file.text().then((text) => loadScenario(text, safeName(file.name)));
+}
+
+function bindControls() {
+  $('axis').addEventListener('change', () => setAxis($('axis').value));
   $('whole').addEventListener('click', () => zoomTo(null));
+  $('zoom-in').addEventListener('click', () => zoomBy(0.5));
+  $('zoom-out').addEventListener('click', () => zoomBy(2));
+  $('stop-run').addEventListener('click', stopRun);
+  $('open').addEventListener('click', () => $('open-file').click());
+  $('open-file').addEventListener('change', openFile);
+  $('notice-close').addEventListener('click', () => { $('notice').hidden = true; });
   $('download-scenario').addEventListener('click',
-    () => download(page.name, currentText(), 'application/toml'));
-  $('download-chart').addEventListener('click',
-    () => download(`${baseName()}.svg`, page.lastChart, 'image/svg+xml'));
+    () => download(currentName(), currentText(), 'application/toml'));
+  $('download-chart').addEventListener('click', downloadChart);
   $('download-trace').addEventListener('click', () => downloadRun('trace'));
   $('download-recording').addEventListener('click', () => downloadRun('recording'));
   $('check').addEventListener('click', runCheck);
@@ -350,15 +552,28 @@ async function start() {
   });
   window.addEventListener('hashchange', async () => {
     const linked = await scenarioFromAddress(location.hash).catch(() => null);
-    if (linked && linked.text !== currentText()) {
-      clearCheck();
-      page.name = linked.name;
-      replaceText(editor, linked.text);
-    }
+    if (linked && linked.text !== currentText()) loadScenario(linked.text, linked.file);
   });
+  // The chart drawn anew, as wide as it is shown, when its width changes.
+  let resized = 0;
+  new ResizeObserver(() => {
+    clearTimeout(resized);
+    resized = setTimeout(() => {
+      if (chart.drawn && Math.abs(chart.width() - chart.drawn.scale.width) >= 10) redrawChart();
+    }, 150);
+  }).observe($('chart'));
+}
+
+async function start() {
+  const initial = await initialScenario();
+  page.file = initial.file;
+  editor = createEditor($('editor'), initial.text, edited);
+  loadExamples();
+  bindControls();
   // For the tests: the editor, the marks and the timings.
   window.velkorPage = { page, check, editor, markedProblems: () => markedProblems(editor),
-                        replaceText: (text) => replaceText(editor, text) };
+                        replaceText: (text) => replaceText(editor, text),
+                        load: loadScenario, name: currentName, chart };
   await runNow();
 }
 

@@ -23,8 +23,8 @@ export class Runner {
     };
   }
 
-  restart() {
-    this.stop('the simulator was restarted');
+  restart(failure = 'the simulator was restarted') {
+    this.stop(failure);
     this.start();
   }
 
@@ -45,7 +45,7 @@ export class Runner {
     return new Promise((resolve) => {
       const timer = setTimeout(() => {
         this.waiting.delete(id);
-        resolve({ id, status: -1,
+        resolve({ id, status: -1, tookTooLong: true,
                   failure: `the simulator took more than ${limitMs / 1000} s and was stopped` });
         this.restart();
       }, limitMs);

@@ -1,12 +1,12 @@
 // Runs scenarios in velkor-sim's WebAssembly module, away from the page's thread. Each
 // worker has its own module instance, and so its own plug-in state: it takes one message
 // at a time, one run after another.
-/* global createVelkor, importScripts */
+/* global createVelkor, importScripts, VELKOR_FLAGS, VELKOR_PARTS */
 importScripts('velkor.js');
 
-const FLAG = { chart: 1, trace: 2, recording: 4, handles: 8, timeAxis: 16 };
-const PART = { result: 0, account: 1, chart: 2, trace: 3, recording: 4, samples: 5,
-               checkResults: 6, reportText: 7, reportMarkdown: 8, reportJson: 9, envelope: 10 };
+// The run flags and the parts, as velkor.js gives them from the module's interface list.
+const FLAG = VELKOR_FLAGS;
+const PART = VELKOR_PARTS;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 const ready = createVelkor();
@@ -55,7 +55,7 @@ function run(module, request) {
     if (request.recording) answer.recording = textOf(module, PART.recording);
     if (request.chart) {
       const drawing = performance.now();
-      module._velkor_redraw(request.axis === 'time' ? 1 : 0, ...stretch(request));
+      module._velkor_redraw(...chartRequest(request));
       simulatedMs += performance.now() - drawing;
       Object.assign(answer, drawnParts(module));
     }
@@ -65,9 +65,11 @@ function run(module, request) {
   return answer;
 }
 
-// The stretch to draw, [from, to]; [0, 0] for the whole run.
-function stretch(request) {
-  return request.window ? [request.window[0], request.window[1]] : [0, 0];
+// The chart asked for, as velkor_redraw takes it: the axis, the stretch to draw ([0, 0] for
+// the whole run) and the width (0: velkor-sim's own).
+function chartRequest(request) {
+  const [from, to] = request.window ?? [0, 0];
+  return [request.axis === 'time' ? 1 : 0, from, to, request.width ?? 0];
 }
 
 function drawnParts(module) {
@@ -76,7 +78,7 @@ function drawnParts(module) {
 }
 
 function redraw(module, request) {
-  module._velkor_redraw(request.axis === 'time' ? 1 : 0, ...stretch(request));
+  module._velkor_redraw(...chartRequest(request));
   return drawnParts(module);
 }
 
@@ -118,8 +120,13 @@ onmessage = async (event) => {
     const module = await ready;
     answer = HANDLERS[request.kind](module, request);
   } catch (error) {
-    // The module could not start, or stopped (out of memory, say): the page starts anew.
-    answer = { status: -1, failure: String(error?.message ?? error) };
+    // The module could not start, or stopped: the page starts anew. An exception of the
+    // module's C++ code that reaches here is its memory running out (the scenario reader
+    // and the check catch their own), as is a memory that cannot grow.
+    const outOfMemory = error instanceof WebAssembly.Exception || error instanceof RangeError ||
+                        /memory/i.test(String(error?.message));
+    answer = { status: -1, outOfMemory,
+               failure: outOfMemory ? 'out of memory' : String(error?.message ?? error) };
   }
   const transfer = [answer.samples?.buffer, answer.results?.buffer].filter(Boolean);
   postMessage({ id: request.id, ...answer }, transfer);

@@ -1,32 +1,18 @@
 // The check in the page: its runs spread over workers with the progress shown, the page
 // running edits meanwhile, the findings marked at their lines, and the report and envelope
 // chart byte for byte those of the native velkor-sim check.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, launch, runsDone, repo, velkorSim, allowDownloads, downloaded } from './support.mjs';
+import { runsDone, repo, velkorSim, downloaded, browserSession } from './support.mjs';
 
 const folder = join(repo, 'docs', 'examples');
 const scenario = 'route-check.toml';  // the manual's worked example: 81 runs, 2 errors
 
-let server;
-let browser;
-let downloads;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  downloads = await allowDownloads(browser);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  rmSync(downloads, { recursive: true, force: true });
-});
+const session = browserSession();
 
 function nativeCheck() {
   const out = mkdtempSync(join(tmpdir(), 'velkor-native-check-'));
@@ -43,13 +29,10 @@ function nativeCheck() {
 }
 
 async function openWith(text, name) {
-  const page = await browser.newPage();
-  await page.goto(server.url);
+  const page = await session.browser.newPage();
+  await page.goto(session.server.url);
   await runsDone(page, 1);
-  await page.evaluate((t, n) => {
-    window.velkorPage.page.name = n;
-    window.velkorPage.replaceText(t);
-  }, text, name);
+  await page.evaluate((t, n) => window.velkorPage.load(t, n), text, name);
   await runsDone(page, 2);
   return page;
 }
@@ -97,9 +80,9 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   assert.equal(marked.length, 9);
   assert.match(await page.$eval('#problems', (e) => e.textContent), /line 54: check: /);
 
-  assert.equal(await downloaded(page, downloads, '#download-report', 'route-check-check.md'),
+  assert.equal(await downloaded(page, session.downloads, '#download-report', 'route-check-check.md'),
                expected.report);
-  assert.equal(await downloaded(page, downloads, '#download-envelope',
+  assert.equal(await downloaded(page, session.downloads, '#download-envelope',
                                 'route-check-envelope.svg'), expected.envelope);
   assert.ok(await page.$('#envelope svg.chart-picture text'), 'the envelope chart is shown');
   assert.match(await page.$eval('#report', (e) => e.textContent),

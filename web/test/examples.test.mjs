@@ -55,7 +55,7 @@ for (const example of examples) {
     const done = Number(await page.evaluate(() => document.body.dataset.runs));
     await page.select('#examples', example);
     await runsDone(page, done + 1);
-    assert.equal(await page.evaluate(() => window.velkorPage.page.name), example);
+    assert.equal(await page.evaluate(() => window.velkorPage.name()), example);
     const account = await page.$eval('#account', (element) => element.textContent);
     assert.ok(account.length > 100);
     // velkor-sim prints the account, a blank line and where its outputs went.

@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, runsDone, repo } from './support.mjs';
+import { serve, launch, runsDone, repo, chartPoint } from './support.mjs';
 
 let server;
 let browser;
@@ -87,8 +87,10 @@ test('a bad value shows its error at its line, and the last chart stays, dimmed'
   assert.equal(marked.length, 1);
   assert.equal(marked[0].line, line);
   assert.equal(marked[0].severity, 'error');
-  assert.match(marked[0].message,
-               new RegExp(`^demo.toml:${line}:14: run.frame_step: -16 is no frame step`));
+  // The place is the mark's and the list's; the message does not repeat it.
+  assert.match(marked[0].message, /^run\.frame_step: -16 is no frame step/);
+  assert.match(await page.$eval('#problems', (e) => e.textContent),
+               new RegExp(`^line ${line}: run\\.frame_step: -16 is no frame step`));
   assert.match(await page.$eval('#problems', (e) => e.textContent), /frame_step/);
   assert.ok(await page.$('#chart.stale'), 'the chart is shown as stale');
   assert.match(await page.$eval('#chart .note', (e) => e.textContent), new RegExp(`line ${line}`));
@@ -112,7 +114,7 @@ test('a run\'s warning is marked at the line of the key it is about; the chart i
     message: 'the pattern protection never came on: PEnabled is 0 in [settings]' }]);
   assert.equal(await page.$('#chart.stale'), null);
   assert.match(await subtitle(page), /Protection: 0 warnings, 0 service brakes/);
-  assert.match(await page.$eval('#problems li.warning', (e) => e.textContent),
+  assert.match(await page.$eval('#problems .warning', (e) => e.textContent),
                new RegExp(`^line ${line + 1}: the pattern protection never came on`));
 });
 
@@ -129,9 +131,9 @@ test('dragging a beacon along the track rewrites its position and redraws', asyn
   await page.mouse.down();
   await page.mouse.move(box.x + box.width / 2 - 10, box.y + box.height / 2, { steps: 4 });
   await page.mouse.up();
-  // 10 pixels of a chart 1280 units wide shown this wide, 1090 units for 7000 m.
-  const chartWidth = (await (await page.$('#chart .chart-overlay')).boundingBox()).width;
-  const expected = 1400 - 10 * (1280 / chartWidth) * (7000 / 1090);
+  // 10 pixels along the plot, at the scale the chart was drawn with.
+  const metresPerPixel = 1000 / ((await chartPoint(page, 1000, 0)).x - (await chartPoint(page, 0, 0)).x);
+  const expected = 1400 - 10 * metresPerPixel;
   await runsDone(page, done + 1);
   await page.waitForFunction(() => !window.velkorPage.page.running);
   const after = await editorText(page);
@@ -146,15 +148,8 @@ test('dragging a beacon along the track rewrites its position and redraws', asyn
 
 test('hovering shows position, time, speed and permitted speed of the frame there', async () => {
   const page = await openPage();
-  const box = await (await page.$('#chart .chart-overlay')).boundingBox();
-  const scale = await page.evaluate(() => {
-    const overlay = document.querySelector('#chart .chart-overlay');
-    const [, , width, height] = overlay.getAttribute('viewBox').split(' ').map(Number);
-    return { width, height };
-  });
-  // 1000 m along the demo's 0 to 7000 m axis: plot from 150 to 1240 of 1280.
-  const x = box.x + (150 + (1000 / 7000) * 1090) / scale.width * box.width;
-  const y = box.y + 300 / scale.height * box.height;
+  // 1000 m along the demo's 0 to 7000 m axis.
+  const { x, y } = await chartPoint(page, 1000, 60);
   await page.mouse.move(x, y);
   const tip = await page.$eval('#chart .tooltip', (e) => (e.hidden ? '' : e.innerText));
   const position = Number(/Position ([\d.]+) m/.exec(tip)?.[1]);
@@ -166,12 +161,11 @@ test('hovering shows position, time, speed and permitted speed of the frame ther
 
 test('dragging across the chart zooms to that stretch; the button shows the whole run', async () => {
   const page = await openPage();
-  const box = await (await page.$('#chart .chart-overlay')).boundingBox();
-  const at = (metres) => box.x + (150 + (metres / 7000) * 1090) / 1280 * box.width;
-  const y = box.y + box.height * 0.4;
-  await page.mouse.move(at(1000), y);
+  const from = await chartPoint(page, 1000, 60);
+  const to = await chartPoint(page, 2500, 60);
+  await page.mouse.move(from.x, from.y);
   await page.mouse.down();
-  await page.mouse.move(at(2500), y, { steps: 6 });
+  await page.mouse.move(to.x, to.y, { steps: 6 });
   await page.mouse.up();
   await page.waitForFunction(() => window.velkorPage.page.window !== null);
   await page.waitForFunction(() => !document.getElementById('whole').disabled);
@@ -180,11 +174,15 @@ test('dragging across the chart zooms to that stretch; the button shows the whol
     .filter((t) => t.getAttribute('text-anchor') === 'middle').map((t) => Number(t.textContent));
   await page.waitForFunction(`(${positionTicks})().every((x) => x >= 1000 && x <= 2500)`);
   const ticks = await page.evaluate(`(${positionTicks})()`);
-  assert.ok(ticks.length >= 4, `ticks ${ticks}`);
+  // The chart is drawn as wide as it is shown: a plot of some 600 px has a tick per 500 m.
+  assert.ok(ticks.length >= 3, `ticks ${ticks}`);
   await page.click('#whole');
-  await page.waitForFunction(
-    () => [...document.querySelectorAll('#chart .chart-picture text.tick')]
-      .some((t) => t.textContent === '7000'));
+  await page.waitForFunction(() => {
+    const { scale } = window.velkorPage.chart.drawn;
+    const ticks = [...document.querySelectorAll('#chart .chart-picture text.tick')]
+      .filter((t) => t.getAttribute('text-anchor') === 'middle').map((t) => Number(t.textContent));
+    return scale.xMin === 0 && scale.xMax >= 7000 && Math.max(...ticks) > 5000;
+  });
 });
 
 test('a link reproduces the scenario in a browser that never saw it', async () => {

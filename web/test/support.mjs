@@ -5,6 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const here = dirname(fileURLToPath(import.meta.url));
@@ -98,4 +99,60 @@ export async function downloaded(page, folder, button, file) {
   const text = readFileSync(path, 'utf8');
   await new Promise((resolve) => setTimeout(resolve, DOWNLOAD_SPACING_MS));
   return text;
+}
+
+// A long route for the tests and the benchmark: a train at up to 100 km/h for two hours
+// (from 08:00 to until), past a signal every spacing metres, each with a beacon 20 m
+// beyond it; frameStep ms frames.
+export function longRoute({ signals = 88, spacing = 2500, until = '10:00:00', frameStep = 16 } = {}) {
+  const lines = [
+    'title = "A long line: two hours past many signals"', '',
+    '[train]', 'power_acceleration = [0.8, 1.5, 2.1, 2.6, 3.0]', 'full_acceleration_up_to = 40',
+    'brake_deceleration = [0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0]',
+    'emergency_deceleration = 4.5', 'rolling_resistance = 0.03', 'air_resistance_at_100 = 0.15',
+    'start_position = 0', 'start_speed = 0', 'start_time = 08:00:00', '',
+    '[run]', `frame_step = ${frameStep}`, `until_time = ${until}`, '',
+  ];
+  for (const code of [2025, 3045, 4075, 5110]) {
+    lines.push('[[route.beacon]]', 'position = 5', `optional = ${code}`, '');
+  }
+  for (let i = 0; i < signals; i += 1) {
+    lines.push('[[route.signal]]', `name = "S${i + 1}"`, `position = ${i * spacing}`, 'aspect = 5', '',
+               '[[route.beacon]]', `position = ${i * spacing + 20}`, 'optional = 5110', '');
+  }
+  lines.push('[driver]', 'braking = 1.2', 'reaction_time = 1.0', '',
+             '[[driver.speed]]', 'from = 0', 'speed = 100', '');
+  return lines.join('\n');
+}
+
+// Where a point of the chart (x in the axis's units, a speed in km/h) is on the screen, by
+// the scale the chart was drawn with.
+export function chartPoint(page, x, speed) {
+  return page.evaluate((at, v) => {
+    const { scale: s } = window.velkorPage.chart.drawn;
+    const overlay = document.querySelector('#chart .chart-overlay');
+    const point = overlay.createSVGPoint();
+    point.x = s.plotLeft + (at - s.xMin) / (s.xMax - s.xMin) * (s.plotRight - s.plotLeft);
+    point.y = s.plotBottom - v / s.yMax * (s.plotBottom - s.plotTop);
+    const { x, y } = point.matrixTransform(overlay.getScreenCTM());
+    return { x, y };
+  }, x, speed);
+}
+
+// For a file of tests: the page served, Chromium started and its downloads let through into
+// a folder of its own, before the tests (the fields server, browser and downloads are set
+// then), and all of it ended after them.
+export function browserSession() {
+  const session = {};
+  before(async () => {
+    session.server = await serve();
+    session.browser = await launch();
+    session.downloads = await allowDownloads(session.browser);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.stop();
+    if (session.downloads) rmSync(session.downloads, { recursive: true, force: true });
+  });
+  return session;
 }

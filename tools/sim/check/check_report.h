@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/check/check_plan.h"
 #include "sim/check/finding.h"
-#include "sim/check/grid_run.h"
 #include "sim/check/run_result.h"
 
 namespace velkor::sim {
@@ -40,6 +40,13 @@ struct RestrictionRow {
     std::size_t serviceBrakes = 0;
 };
 
+// The line's own limit, kept by the whole train.
+struct LineLimitRow {
+    std::size_t limit = 0;
+    Worst excess;                   // km/h above it, front from its start to rear at its end
+    std::size_t overTolerance = 0;  // runs
+};
+
 struct CheckReport {
     std::string scenarioName;
     std::string title;
@@ -47,6 +54,7 @@ struct CheckReport {
     std::vector<Finding> findings;  // errors first, then warnings, then notes
     std::vector<SignalRow> signals;
     std::vector<RestrictionRow> restrictions;
+    std::vector<LineLimitRow> lineLimits;
     std::vector<std::size_t> worstRuns;  // each run a finding or a row names worst, once
     std::size_t errors = 0;
     std::size_t warnings = 0;
@@ -58,17 +66,5 @@ struct CheckReport {
 
 CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement,
                            const std::vector<RunResult>& results);
-
-// The report's worst runs again, in detail, in the order of report.worstRuns: for the
-// envelope chart's permitted speeds and, when scripts is given, the host calls of each (one
-// script per worst run). A run that gives other outputs than in the sweep makes the check
-// unsound: failure then says which, and runs stops there.
-struct WorstRunsAgain {
-    std::vector<DetailedRun> runs;
-    std::string failure;
-};
-WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
-                             const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts = nullptr);
 
 }  // namespace velkor::sim

@@ -13,7 +13,18 @@ namespace velkor::sim {
 
 enum class Severity { Error, Warning, Note };
 
-const char* severityName(Severity severity);  // "error", "warning", "note"
+// "error", "warning", "note".
+constexpr const char* severityName(Severity severity) {
+    switch (severity) {
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        case Severity::Note:
+            break;
+    }
+    return "note";
+}
 
 struct Finding {
     Severity severity = Severity::Warning;

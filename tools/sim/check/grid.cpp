@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "sim/text/number_text.h"
 
@@ -15,26 +14,12 @@ bool anyAspectChanges(const Scenario& scenario) {
                        [](const Signal& signal) { return !signal.changes.empty(); });
 }
 
-int32_t settingIn(const std::vector<SettingValue>& values, const char* key, int32_t fallback) {
-    for (const SettingValue& value : values) {
-        if (std::strcmp(value.key, key) == 0) {
-            return value.integer;
-        }
-    }
-    return fallback;
-}
-
 std::vector<SettingValue> settingsOf(const Scenario& scenario, const SettingsVariant& variant) {
     std::vector<SettingValue> values = scenario.settings;
     for (const SettingValue& override : variant.overrides) {
-        bool found = false;
-        for (SettingValue& value : values) {
-            if (std::strcmp(value.key, override.key) == 0) {
-                value = override;
-                found = true;
-            }
-        }
-        if (!found) {
+        if (const SettingValue* value = findSetting(values, override.key)) {
+            values[static_cast<std::size_t>(value - values.data())] = override;
+        } else {
             values.push_back(override);
         }
     }
@@ -48,8 +33,8 @@ std::string percent(double value) {
 }  // namespace
 
 std::size_t Grid::size() const {
-    return drivers.size() * trainBraking.size() * startSpeed.size() * signalShift.size() *
-           settings.size();
+    return drivers.size() * trainBraking.size() * brakeBuildUp.size() * startSpeed.size() *
+           signalShift.size() * settings.size();
 }
 
 GridPoint Grid::point(std::size_t index) const {
@@ -58,6 +43,8 @@ GridPoint Grid::point(std::size_t index) const {
     index /= drivers.size();
     p.trainBraking = index % trainBraking.size();
     index /= trainBraking.size();
+    p.brakeBuildUp = index % brakeBuildUp.size();
+    index /= brakeBuildUp.size();
     p.startSpeed = index % startSpeed.size();
     index /= startSpeed.size();
     p.signalShift = index % signalShift.size();
@@ -70,6 +57,9 @@ Grid buildGrid(const Scenario& scenario) {
     const CheckSpec& spec = scenario.check;
     Grid grid;
     grid.trainBraking = spec.trainBraking;
+    // A brake that acts at once has no build-up to vary: the axis is not there at all.
+    grid.brakeBuildUp =
+        scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp : std::vector<double>{1.0};
     grid.startSpeed = spec.startSpeed;
     grid.signalShift = spec.signalShift;
     grid.settings = spec.settings;
@@ -83,33 +73,40 @@ Grid buildGrid(const Scenario& scenario) {
     }
     bool vigilanceSomewhere = false;
     for (const SettingsVariant& variant : grid.settings) {
-        vigilanceSomewhere =
-            vigilanceSomewhere || settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
+        vigilanceSomewhere = vigilanceSomewhere ||
+                             integerSetting(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
     }
-    for (const std::string& kind : spec.drivers) {
-        if (kind == "own") {
-            grid.drivers.push_back({DriverVariant::Kind::Own});
-        } else if (kind == "careless") {
-            for (double over : spec.carelessOver) {
-                for (double factor : spec.carelessBraking) {
-                    grid.drivers.push_back({DriverVariant::Kind::Careless, over, factor});
+    for (const std::string& name : spec.drivers) {
+        const DriverKindRow* kind = driverKindNamed(name);
+        if (kind == nullptr) {
+            continue;  // the [check] table's reading refuses it
+        }
+        const DriverKindRow& row = *kind;
+        if (row.kind == DriverKind::Inattentive && !vigilanceSomewhere) {
+            grid.leftOut.push_back(
+                "the inattentive driver: the vigilance device is off (EBEnabled 0)");
+            continue;
+        }
+        switch (row.axis) {
+            case DriverAxis::None:
+                grid.drivers.push_back({row.kind});
+                break;
+            case DriverAxis::OverAndBraking:
+                for (double over : spec.carelessOver) {
+                    for (double factor : spec.carelessBraking) {
+                        grid.drivers.push_back({row.kind, over, factor});
+                    }
                 }
-            }
-        } else if (kind == "late") {
-            for (double late : spec.lateBy) {
-                grid.drivers.push_back({DriverVariant::Kind::Late, 0.0, 1.0, late});
-            }
-        } else if (kind == "inattentive") {
-            if (vigilanceSomewhere) {
-                grid.drivers.push_back({DriverVariant::Kind::Inattentive});
-            } else {
-                grid.leftOut.push_back(
-                    "the inattentive driver: the vigilance device is off (EBEnabled 0)");
-            }
+                break;
+            case DriverAxis::LateBy:
+                for (double late : spec.lateBy) {
+                    grid.drivers.push_back({row.kind, 0.0, 1.0, late});
+                }
+                break;
         }
     }
     if (grid.drivers.empty()) {
-        grid.drivers.push_back({DriverVariant::Kind::Own});
+        grid.drivers.push_back({DriverKind::Own});
     }
     return grid;
 }
@@ -123,6 +120,7 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
         deceleration *= braking;
     }
     s.train.emergencyDeceleration *= braking;
+    s.train.brakeBuildUp *= grid.brakeBuildUp[p.brakeBuildUp];
     s.train.startSpeed *= grid.startSpeed[p.startSpeed] / 100.0;
     // The signals: changes at a time move by the shift; changes at a point come that much
     // after the train reaches it, or that much before at its present speed.
@@ -140,14 +138,15 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
     const DriverVariant& driver = grid.drivers[p.driver];
     DriverSpec& d = s.driver;
     switch (driver.kind) {
-        case DriverVariant::Kind::Own:
+        case DriverKind::Own:
             break;
-        case DriverVariant::Kind::Careless:
+        case DriverKind::Careless:
             for (SpeedTarget& target : d.speeds) {
                 if (target.speed > 0.0) {
                     target.speed += driver.over;
                 }
             }
+            d.lineOver = driver.over;  // for a driver who keeps the line
             d.braking *= driver.brakingFactor;
             for (ScheduledAction& action : d.actions) {
                 if (action.action.braking) {
@@ -162,10 +161,10 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
                 }
             }
             break;
-        case DriverVariant::Kind::Late:
+        case DriverKind::Late:
             d.lateBy = static_cast<int32_t>(std::lround(driver.lateBy * 1000));
             break;
-        case DriverVariant::Kind::Inattentive:
+        case DriverKind::Inattentive:
             d.answersVigilance = false;
             break;
     }
@@ -175,18 +174,17 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
 }
 
 std::string describeDriver(const DriverVariant& driver) {
-    switch (driver.kind) {
-        case DriverVariant::Kind::Own:
-            return "the scenario's driver";
-        case DriverVariant::Kind::Careless:
-            return "careless driver (+" + numberText(driver.over) + " km/h, plans braking × " +
-                   numberText(driver.brakingFactor) + ")";
-        case DriverVariant::Kind::Late:
-            return "late driver (brakes " + numberText(driver.lateBy) + " s late)";
-        case DriverVariant::Kind::Inattentive:
-            return "inattentive driver (never answers the vigilance alarm)";
+    const DriverKindRow& row = driverKindRow(driver.kind);
+    switch (row.axis) {
+        case DriverAxis::None:
+            break;
+        case DriverAxis::OverAndBraking:
+            return std::string(row.words) + " (+" + numberText(driver.over) +
+                   " km/h, plans braking × " + numberText(driver.brakingFactor) + ")";
+        case DriverAxis::LateBy:
+            return std::string(row.words) + " (brakes " + numberText(driver.lateBy) + " s late)";
     }
-    return "";
+    return row.words;
 }
 
 std::string describeRun(const Grid& grid, std::size_t index) {
@@ -194,6 +192,9 @@ std::string describeRun(const Grid& grid, std::size_t index) {
     std::string text = "run " + std::to_string(index + 1) + ": " +
                        describeDriver(grid.drivers[p.driver]) + ", train brakes " +
                        percent(grid.trainBraking[p.trainBraking]);
+    if (grid.brakeBuildUp.size() > 1 || grid.brakeBuildUp[p.brakeBuildUp] != 1.0) {
+        text += ", brake build-up × " + numberText(grid.brakeBuildUp[p.brakeBuildUp]);
+    }
     if (grid.startSpeed.size() > 1 || grid.startSpeed[p.startSpeed] != 100.0) {
         text += ", start speed " + percent(grid.startSpeed[p.startSpeed]);
     }
@@ -212,7 +213,7 @@ std::string describeRun(const Grid& grid, std::size_t index) {
 
 int32_t integerSetting(const Scenario& scenario, const Grid& grid, std::size_t index,
                        const char* key) {
-    return settingIn(settingsOf(scenario, grid.settings[grid.point(index).settings]), key, 0);
+    return integerSetting(settingsOf(scenario, grid.settings[grid.point(index).settings]), key, 0);
 }
 
 }  // namespace velkor::sim

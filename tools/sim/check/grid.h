@@ -12,8 +12,7 @@
 namespace velkor::sim {
 
 struct DriverVariant {
-    enum class Kind { Own, Careless, Late, Inattentive };
-    Kind kind = Kind::Own;
+    DriverKind kind = DriverKind::Own;
     double over = 0.0;           // careless: km/h above the planned speeds
     double brakingFactor = 1.0;  // careless: times the scenario's planned braking
     double lateBy = 0.0;         // late: s before each braking starts
@@ -23,6 +22,7 @@ struct DriverVariant {
 struct GridPoint {
     std::size_t driver = 0;
     std::size_t trainBraking = 0;
+    std::size_t brakeBuildUp = 0;
     std::size_t startSpeed = 0;
     std::size_t signalShift = 0;
     std::size_t settings = 0;
@@ -31,6 +31,7 @@ struct GridPoint {
 struct Grid {
     std::vector<DriverVariant> drivers;
     std::vector<double> trainBraking;  // %
+    std::vector<double> brakeBuildUp;  // times the train's; {1} for a train without one
     std::vector<double> startSpeed;    // %
     std::vector<double> signalShift;   // s
     std::vector<SettingsVariant> settings;

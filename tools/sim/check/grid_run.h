@@ -8,23 +8,16 @@
 
 #include "common/call_script.h"
 #include "common/host_arrays.h"
-#include "sim/check/grid.h"
-#include "sim/check/route_features.h"
+#include "sim/check/check_plan.h"
 #include "sim/check/run_result.h"
 #include "sim/run/run_record.h"
-#include "sim/scenario/scenario.h"
+#include "sim/run/simulation.h"
 
 namespace velkor::sim {
 
-struct CheckPlan {
-    Scenario scenario;
-    RouteFeatures route;
-    Grid grid;
-};
-
-CheckPlan makeCheckPlan(const Scenario& scenario);
-
-RunResult runGridPoint(const CheckPlan& plan, std::size_t index);
+// onSample sees every frame of the run as it is taken.
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index,
+                       const SampleObserver& onSample = {});
 
 // The same run with its whole record, and its host calls when recording is set.
 struct DetailedRun {
@@ -32,7 +25,8 @@ struct DetailedRun {
     RunRecord record;
 };
 DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording);
+                                 script::CallScript* recording,
+                                 const SampleObserver& onSample = {});
 
 // The digest of one frame's outputs, added to a running digest: the handle command, then
 // every panel and sound entry the plug-in wrote, with its index. Given the entries the

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <set>
 
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
+#include "settings/settings.h"
+#include "sim/check/line_findings.h"
 #include "sim/check/placement_rule.h"
 #include "sim/text/number_text.h"
 
@@ -20,10 +21,6 @@ namespace {
 constexpr double kStandsOn = 5.0;  // m
 // A stop-target beacon this close before its signal counts as its repeat.
 constexpr double kRepeatWithin = 50.0;  // m
-
-std::string metres(double value) {
-    return numberText(std::round(value)) + " m";
-}
 
 bool actsOnlyMoving(const Beacon& beacon) {
     return decodeBeaconCode(beacon.optional).range->onlyWhileMoving;
@@ -37,18 +34,13 @@ bool isTarget(BeaconKind kind) {
 class Placement {
 public:
     Placement(const Scenario& scenario, const RouteFeatures& route) : s_(scenario), route_(route) {
-        for (const SettingValue& value : scenario.settings) {
-            if (std::strcmp(value.key, "PEnabled") == 0) {
-                enabled_ = value.integer;
-            } else if (std::strcmp(value.key, "PMaxspeed") == 0) {
-                maxSpeed_ = value.integer;
-            } else if (std::strcmp(value.key, "Margin") == 0) {
-                margin_ = value.integer;
-            } else if (std::strcmp(value.key, "Pdecelerate") == 0) {
-                pdecelerate_ = value.real;
-            }
-        }
+        const Settings defaults;
+        enabled_ = integerSetting(scenario.settings, "PEnabled", defaults.PEnabled);
+        maxSpeed_ = integerSetting(scenario.settings, "PMaxspeed", defaults.PMaxspeed);
+        margin_ = integerSetting(scenario.settings, "Margin", defaults.Margin);
+        pdecelerate_ = realSetting(scenario.settings, "Pdecelerate", defaults.Pdecelerate);
         learnAspects();
+        line_.emplace(scenario, route, pdecelerate_);
     }
 
     std::vector<Finding> run() {
@@ -59,6 +51,7 @@ public:
         beaconFindings();
         signalFindings();
         orderFindings();
+        lineFindings();
         return std::move(findings_);
     }
 
@@ -117,8 +110,27 @@ private:
     // The speed a train may run at where the beacon lies: the fastest aspect that the signal
     // of the section shows, capped by PMaxspeed. Nothing when every aspect there is a stop.
     std::optional<double> lineSpeedAt(std::size_t b) const {
-        const Learned& learned = learnedAt_[b];
-        const double x = s_.beacons[b].position;
+        return speedAllowed(learnedAt_[b], s_.beacons[b].position);
+    }
+
+    // The same at a point of the line, with the aspects learned from the beacons before it.
+    std::optional<double> speedAllowedAt(double x) const {
+        std::size_t passed = 0;
+        while (passed < s_.beacons.size() && s_.beacons[passed].position <= x) {
+            ++passed;
+        }
+        return passed == 0 ? std::optional<double>(static_cast<double>(maxSpeed_))
+                           : speedAllowed(learnedAt_[passed - 1], x);
+    }
+
+    // The line and the train: the line's limits, the restrictions against them
+    // (line_findings.h).
+    void lineFindings() {
+        line_->limitFindings([this](double x) { return speedAllowedAt(x); }, findings_);
+        line_->restrictionFindings(findings_);
+    }
+
+    std::optional<double> speedAllowed(const Learned& learned, double x) const {
         const Signal* section = nullptr;
         for (const Signal& signal : s_.signals) {
             if (signal.position <= x) {
@@ -140,7 +152,8 @@ private:
         return fastest;
     }
 
-    // The aspect in force where a beacon lies, the slowest one the section's signal shows.
+    // The signal whose section a position lies in: the last one at or before it; null before
+    // the first signal.
     const Signal* sectionSignal(double x) const {
         const Signal* section = nullptr;
         for (const Signal& signal : s_.signals) {
@@ -191,12 +204,8 @@ private:
     }
 
     SourcePlace placeOf(const char* key) const {
-        for (const SettingValue& value : s_.settings) {
-            if (std::strcmp(value.key, key) == 0) {
-                return value.where;
-            }
-        }
-        return {};
+        const SettingValue* value = findSetting(s_.settings, key);
+        return value != nullptr ? value->where : SourcePlace{};
     }
 
     void beaconFindings() {
@@ -204,7 +213,7 @@ private:
         for (std::size_t b = 0; b < s_.beacons.size(); ++b) {
             const Beacon& beacon = s_.beacons[b];
             const BeaconCode code = decodeBeaconCode(beacon.optional);
-            const std::string at = "beacon at " + metres(beacon.position);
+            const std::string at = "beacon at " + roundedMetres(beacon.position);
             if (beacon.type != kPatternBeaconType) {
                 add(Severity::Note, "other-type", beacon.where, beacon.position,
                     at + " is of type " + std::to_string(beacon.type) +
@@ -214,15 +223,15 @@ private:
             }
             if (beacon.position < s_.train.startPosition) {
                 add(Severity::Warning, "beacon-outside-run", beacon.where, beacon.position,
-                    at + " lies behind the train's start at " + metres(s_.train.startPosition) +
-                        ": it is never passed",
+                    at + " lies behind the train's start at " +
+                        roundedMetres(s_.train.startPosition) + ": it is never passed",
                     "start the run before it, or move it ahead of the start");
                 continue;
             }
             if (s_.run.untilPosition && beacon.position > *s_.run.untilPosition) {
                 add(Severity::Warning, "beacon-outside-run", beacon.where, beacon.position,
-                    at + " lies beyond the end of the run at " + metres(*s_.run.untilPosition) +
-                        ": the run never passes it",
+                    at + " lies beyond the end of the run at " +
+                        roundedMetres(*s_.run.untilPosition) + ": the run never passes it",
                     "run the scenario further (run.until_position), or remove the beacon");
                 continue;
             }
@@ -259,7 +268,7 @@ private:
     }
 
     void standingFindings(const Beacon& beacon) {
-        const std::string what = std::string("beacon at ") + metres(beacon.position) + " (" +
+        const std::string what = std::string("beacon at ") + roundedMetres(beacon.position) + " (" +
                                  decodeBeaconCode(beacon.optional).range->name + ")";
         if (beacon.position == s_.train.startPosition && s_.train.startSpeed == 0.0) {
             add(Severity::Warning, "beacon-where-trains-stand", beacon.where, beacon.position,
@@ -272,8 +281,8 @@ private:
         for (const Stop& stop : s_.driver.stops) {
             if (std::fabs(stop.position - beacon.position) <= kStandsOn) {
                 add(Severity::Warning, "beacon-where-trains-stand", beacon.where, beacon.position,
-                    what + " lies within " + metres(kStandsOn) + " of the stop at " +
-                        metres(stop.position) +
+                    what + " lies within " + roundedMetres(kStandsOn) + " of the stop at " +
+                        roundedMetres(stop.position) +
                         ": a train that stands on it passes it at a stand, and it does nothing",
                     "move it away from where trains stand");
                 return;
@@ -284,7 +293,7 @@ private:
     void stopTargetFindings(std::size_t b) {
         const Beacon& beacon = s_.beacons[b];
         const Learned& learned = learnedAt_[b];
-        const std::string at = "stop-target beacon at " + metres(beacon.position);
+        const std::string at = "stop-target beacon at " + roundedMetres(beacon.position);
         std::vector<int32_t> targetAspects;
         const int signal = route_.stopTargetSignal[b];
         if (beacon.signalIndex >= 0) {
@@ -303,7 +312,7 @@ private:
         const double stopPoint = beacon.position + distance;
         const std::string toward =
             signal >= 0 ? "signal " + s_.signals[static_cast<std::size_t>(signal)].name
-                        : "its stop point at " + metres(stopPoint);
+                        : "its stop point at " + roundedMetres(stopPoint);
         if (distance < 0.0) {
             add(Severity::Error, "stop-target-behind", beacon.where, beacon.position,
                 at + " has distance " + numberText(distance) +
@@ -344,9 +353,16 @@ private:
                 }
             }
         }
-        distanceFindings(beacon, "stop-target", at + " towards " + toward, distance,
-                         stopTargetDistance(*v, target, pdecelerate_, margin_), *v, target,
-                         "aspect " + std::to_string(slowest), repeat);
+        distanceFindings(
+            beacon, "stop-target", at + " towards " + toward, distance,
+            stopTargetDistance(*v, target, pdecelerate_, margin_, repeat ? 0.0 : line_->buildUp()),
+            *v, target, "aspect " + std::to_string(slowest), repeat);
+        // A repeat finds the train braking on the earlier target's curve already.
+        if (!repeat) {
+            line_->approachFindings({&beacon, at + " towards " + toward, distance,
+                                     stopPoint - margin_, *v, target, static_cast<double>(margin_)},
+                                    findings_);
+        }
         // The braking-distance warning compares aspect indexes.
         const Signal* section = sectionSignal(beacon.position);
         if (section != nullptr) {
@@ -372,9 +388,9 @@ private:
         const Beacon& beacon = s_.beacons[b];
         const RouteRestriction& restriction =
             route_.restrictions[static_cast<std::size_t>(route_.restrictionOfBeacon[b])];
-        const std::string at = "restriction beacon at " + metres(beacon.position) + " (" +
+        const std::string at = "restriction beacon at " + roundedMetres(beacon.position) + " (" +
                                std::to_string(restriction.speed) + " km/h from " +
-                               metres(restriction.start) + ")";
+                               roundedMetres(restriction.start) + ")";
         if (restriction.end == kNeverCleared) {
             add(Severity::Warning, "restriction-never-cleared", beacon.where, beacon.position,
                 at + " is never cleared: the restriction holds to the end of the run",
@@ -385,9 +401,9 @@ private:
             // point; and a restriction that never applies needs no braking distance.
             if (restriction.end != beacon.position) {
                 add(Severity::Warning, "beacon-order", beacon.where, beacon.position,
-                    at + " is ended at " + metres(restriction.end) +
+                    at + " is ended at " + roundedMetres(restriction.end) +
                         " before its point: the restriction never applies",
-                    "move the beacon that ends it beyond " + metres(restriction.start));
+                    "move the beacon that ends it beyond " + roundedMetres(restriction.start));
             }
             return;
         }
@@ -397,8 +413,11 @@ private:
         }
         const double distance = restriction.start - beacon.position;
         distanceFindings(beacon, "restriction", at, distance,
-                         restrictionDistance(*v, restriction.speed, pdecelerate_), *v,
-                         restriction.speed, "", false);
+                         restrictionDistance(*v, restriction.speed, pdecelerate_, line_->buildUp()),
+                         *v, restriction.speed, "", false);
+        line_->approachFindings({&beacon, at, distance, restriction.start, *v,
+                                 static_cast<double>(restriction.speed), 0.0},
+                                findings_);
     }
 
     void distanceFindings(const Beacon& beacon, const std::string& kind, const std::string& at,
@@ -419,18 +438,20 @@ private:
                                 : targetName + " (" + describeSpeed(target) + ")");
         if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
-                at + " lies " + metres(distance) + " before its point; braking " + from +
-                    " at Pdecelerate needs " + metres(needed) +
+                at + " lies " + roundedMetres(distance) + " before its point; braking " + from +
+                    " at Pdecelerate needs " + roundedMetres(needed) +
                     ": a train at that speed cannot come down in time, and the protection cannot "
                     "stop it whatever brake it applies",
-                "move the beacon at least " + metres(std::ceil(needed - distance)) + " back (to " +
-                    metres(withWarning) + " before the point with the warning)");
+                "move the beacon at least " + roundedMetres(std::ceil(needed - distance)) +
+                    " back (to " + roundedMetres(withWarning) +
+                    " before the point with the warning)");
         } else if (warningLate) {
             add(Severity::Warning, rule.c_str(), beacon.where, beacon.position,
-                at + " lies " + metres(distance) + " before its point; braking " + from +
-                    " needs " + metres(needed) + " and the approach warning " +
-                    metres(warningDistance(v)) + " more: the warning comes less than 5 s ahead",
-                "move the beacon " + metres(std::ceil(withWarning - distance)) + " back");
+                at + " lies " + roundedMetres(distance) + " before its point; braking " + from +
+                    " needs " + roundedMetres(needed) + " and the approach warning " +
+                    roundedMetres(warningDistance(v)) +
+                    " more: the warning comes less than 5 s ahead",
+                "move the beacon " + roundedMetres(std::ceil(withWarning - distance)) + " back");
         }
     }
 
@@ -476,12 +497,12 @@ private:
                 add(Severity::Note, "stop-target-not-repeated", signal.where, signal.position,
                     "signal " + signal.name +
                         " changes its aspect, and its last stop-target beacon lies " +
-                        metres(signal.position -
-                               *std::max_element(beacons.begin(), beacons.end())) +
+                        roundedMetres(signal.position -
+                                      *std::max_element(beacons.begin(), beacons.end())) +
                         " before it: if it clears after a train passed that beacon, nothing "
                         "tells the protection",
-                    "repeat the stop-target beacon a short way (within " + metres(kRepeatWithin) +
-                        ") before " + signal.name);
+                    "repeat the stop-target beacon a short way (within " +
+                        roundedMetres(kRepeatWithin) + ") before " + signal.name);
             }
         }
     }
@@ -501,7 +522,7 @@ private:
                     if (how != nullptr) {
                         add(Severity::Warning, "beacon-order", beacons[a].where,
                             beacons[a].position,
-                            "beacon at " + metres(beacons[a].position) + " (" +
+                            "beacon at " + roundedMetres(beacons[a].position) + " (" +
                                 beaconLabel(s_, beacons[a]) + ") is " + how +
                                 " by the beacon after it at the same point, line " +
                                 std::to_string(beacons[b].where.line),
@@ -542,12 +563,13 @@ private:
 
     const Scenario& s_;
     const RouteFeatures& route_;
-    int32_t enabled_ = 1;
-    int32_t maxSpeed_ = 120;
-    int32_t margin_ = 10;
-    double pdecelerate_ = 2.4;
+    int32_t enabled_ = 0;
+    int32_t maxSpeed_ = 0;
+    int32_t margin_ = 0;
+    double pdecelerate_ = 0.0;
     double firstEntry_ = 1e300;
     std::vector<Learned> learnedAt_;
+    std::optional<LineTruth> line_;
     std::array<int32_t, 256> finalSpeeds_{};
     std::array<bool, 256> finalKnown_{};
     std::vector<Finding> findings_;

@@ -4,11 +4,10 @@
 // worked example; tests/docs/manual_tables_test.cpp holds the manual to it.
 #pragma once
 
+#include "pattern/pattern_rules.h"
+
 namespace velkor::sim {
 
-// 2 x 3.6: a deceleration in km/h per s over a distance in m gives a difference of squared
-// speeds in (km/h)².
-inline constexpr double kSquaredSpeedPerMetre = 7.2;
 // The approach warning comes this long before the curve.
 inline constexpr double kWarningSeconds = 5.0;
 
@@ -23,20 +22,33 @@ constexpr double warningDistance(double v) {
     return v * kWarningSeconds / 3.6;
 }
 
-// The shortest distance from a stop-target beacon to its stop point, and from a restriction
-// beacon to the restriction's point (no margin).
-constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin) {
-    return brakingDistance(v, target, pdecelerate) + margin;
+// The metres a brake that builds up over t seconds costs on top, from v: the deceleration
+// rises linearly, so the train runs half of v × t ÷ 3.6 as if unbraked: v × t ÷ 7.2.
+constexpr double buildUpDistance(double v, double buildUp) {
+    return v * buildUp / kSquaredSpeedPerMetre;
 }
-constexpr double restrictionDistance(double v, double target, double pdecelerate) {
-    return brakingDistance(v, target, pdecelerate);
+
+// The shortest distance from a stop-target beacon to its stop point, and from a restriction
+// beacon to the restriction's point (no margin), for a train whose brake builds up over
+// buildUp seconds.
+constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin,
+                                    double buildUp = 0.0) {
+    const double distance = brakingDistance(v, target, pdecelerate) + margin;
+    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
+}
+constexpr double restrictionDistance(double v, double target, double pdecelerate,
+                                     double buildUp = 0.0) {
+    const double distance = brakingDistance(v, target, pdecelerate);
+    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
 }
 
 // The rules as the manual writes them.
 inline constexpr const char* kStopTargetFormulaText =
-    "`(v² − L²) ÷ (7.2 × Pdecelerate) + Margin` metres before the stop point";
+    "`(v² − L²) ÷ (7.2 × Pdecelerate) + v × brake_build_up ÷ 7.2 + Margin` metres before the "
+    "stop point";
 inline constexpr const char* kRestrictionFormulaText =
-    "`(v² − R²) ÷ (7.2 × Pdecelerate)` metres before the restriction's point";
+    "`(v² − R²) ÷ (7.2 × Pdecelerate) + v × brake_build_up ÷ 7.2` metres before the "
+    "restriction's point";
 
 // One rule of the manual's placement advice and the check's part in it: the rule names of
 // the findings that check it, or, when it is not checked, why not.
@@ -60,7 +72,7 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
     {"Place a stop target far enough ahead for the curve and the approach warning",
      "stop-target-too-close, stop-target-warning-late, stop-target-behind",
      "from the speed of the aspect in force where the beacon lies (or PMaxspeed) and the lowest "
-     "speed of the target's aspects"},
+     "speed of the target's aspects, with the train's brake build-up"},
     {"Give a stop target's signal field an aspect index from 0 to 255", "signal-field-out-of-range",
      "a fixed signal field outside 0 to 255"},
     {"Give more restrictive aspects lower indexes", "no-braking-warning",
@@ -71,13 +83,33 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
      "stop-target-not-repeated, stale-stop-target",
      "signals that change their aspect with no stop-target beacon within 50 m before them; and "
      "every run in which a stale target went on limiting the train"},
+    {"Give Margin at least what a train runs while its brake builds up", "",
+     "the placement does not measure Margin against the build-up; the runs show the overrun it "
+     "leaves (signal-passed-at-stop)"},
     {"Place a restriction far enough ahead for the curve and the approach warning",
      "restriction-too-close, restriction-warning-late",
-     "from the speed of the aspect in force where the beacon lies (or PMaxspeed)"},
+     "from the speed of the aspect in force where the beacon lies (or PMaxspeed), with the "
+     "train's brake build-up"},
+    {"Announce every limit of the line below what the protection otherwise allows with a "
+     "restriction",
+     "line-limit-unannounced, line-limit-exceeded",
+     "each [[route.limit]] below PMaxspeed and the aspect in force at its start, against the "
+     "restrictions at its speed or lower; and every run in which any part of the train ran "
+     "above a line limit"},
     {"Place a clear beacon where the train's rear has left the restricted section",
-     "restriction-never-cleared",
-     "a restriction with no clear beacon before the end of the run; where the rear has left it "
-     "is not checked, as a scenario gives no train length"},
+     "restriction-never-cleared, restriction-cleared-early",
+     "a restriction with no clear beacon before the end of the run; and one cleared before the "
+     "end of the line's limit it announces plus the train's length"},
+    {"Ask for the line's speed, no less",
+     "restriction-without-line-limit, "
+     "restriction-stricter-than-line",
+     "on a route that gives its line's limits: restrictions whose point lies in no limit, or "
+     "ask for less than the limit there"},
+    {"Set Pdecelerate to what the weakest train brakes with on the steepest falling gradient",
+     "train-against-pattern",
+     "on each approach to a stop target or restriction, the highest service notch at the "
+     "grid's lowest train braking, less the steepest falling gradient under the train within "
+     "the braking distance; curvature and adhesion are not checked"},
     {"Use only codes the plug-in reads", "ignored-code, other-type",
      "every beacon decoded through the plug-in's own code table"},
     {"Do not let beacons at one point cancel each other", "beacon-order",

@@ -124,6 +124,7 @@ bool resultFields(Io& io, Result& r) {
     return io(r.index) && io(r.failure) &&
            io.items(r.signals, [](Io& i, auto& s) { return signalFields(i, s); }) &&
            io.items(r.restrictions, [](Io& i, auto& o) { return restrictionFields(i, o); }) &&
+           io.items(r.lineLimits, [](Io& i, auto& o) { return restrictionFields(i, o); }) &&
            io.items(r.beaconsAtStand, [](Io& i, auto& b) { return plain(i, b); }) &&
            io(r.emergencyBrakes) && io(r.serviceBrakes) && io(r.vigilanceTrips) &&
            io(r.protectionCameOn) && io(r.topSpeed) && io(r.endPosition) && io(r.endTime) &&
@@ -144,6 +145,41 @@ std::optional<RunResult> decodeRunResult(std::string_view bytes) {
     if (!resultFields(reader, result) || !reader.whole()) {
         return std::nullopt;
     }
+    return result;
+}
+
+namespace {
+
+constexpr std::size_t kLengthBytes = 4;
+
+}  // namespace
+
+void appendFramed(std::string& bytes, std::string_view result) {
+    const auto length = static_cast<uint32_t>(result.size());
+    for (std::size_t i = 0; i < kLengthBytes; ++i) {
+        bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+    bytes += result;
+}
+
+std::optional<std::size_t> framedLength(std::string_view bytes) {
+    if (bytes.size() < kLengthBytes) {
+        return std::nullopt;
+    }
+    uint32_t length = 0;
+    for (std::size_t i = kLengthBytes; i-- > 0;) {
+        length = length << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return kLengthBytes + length;
+}
+
+std::optional<std::string_view> takeFramed(std::string_view& bytes) {
+    const std::optional<std::size_t> whole = framedLength(bytes);
+    if (!whole || *whole > bytes.size()) {
+        return std::nullopt;
+    }
+    const std::string_view result = bytes.substr(kLengthBytes, *whole - kLengthBytes);
+    bytes.remove_prefix(*whole);
     return result;
 }
 

@@ -15,7 +15,9 @@
 #include <deque>
 #include <string>
 
+#include "common/interrupt_cleanup.h"
 #include "sim/check/result_codec.h"
+#include "sim/check/sweep_ledger.h"
 
 namespace velkor::sim {
 
@@ -55,48 +57,48 @@ bool readAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// Sends one message framed by its length, or ends the worker when it cannot.
+void send(int resultFd, const std::string& message) {
+    std::string framed;
+    appendFramed(framed, message);
+    if (!writeAll(resultFd, framed.data(), framed.size())) {
+        ::_exit(3);
+    }
+}
+
 // A worker: takes run indexes from its command pipe until it closes, and answers each with
-// the run's result, its length first.
-[[noreturn]] void workerMain(const CheckPlan& plan, int commandFd, int resultFd) {
+// the run's result, its length first, telling how far the run has got as it goes.
+[[noreturn]] void workerMain(const CheckPlan& plan, const SweepOptions& options, int commandFd,
+                             int resultFd) {
+    cleanup::leaveToParent();
+    const auto tell = [resultFd](const std::string& message) { send(resultFd, message); };
     for (;;) {
         uint32_t index = 0;
         if (!readAll(commandFd, &index, sizeof index)) {
             ::_exit(0);
         }
-        RunResult result;
-        try {
-            result = runGridPoint(plan, index);
-        } catch (const std::exception& error) {
-            result = RunResult{};
-            result.index = index;
-            result.failure = error.what();
-        }
-        const std::string text = encodeRunResult(result);
-        const auto length = static_cast<uint32_t>(text.size());
-        if (!writeAll(resultFd, &length, sizeof length) ||
-            !writeAll(resultFd, text.data(), text.size())) {
-            ::_exit(3);
-        }
+        send(resultFd, workerAnswer(plan, index, tell, options.frameHook));
     }
 }
 
-// Runs handed to a worker at a time.
-constexpr std::size_t kRunsInHand = 2;
-
-struct Worker {
+struct Worker : WorkerRuns {
     pid_t pid = -1;
     int commandFd = -1;
     int resultFd = -1;
-    // The runs handed to it, in order: it is doing the first; the next waits in its pipe, so
-    // that it starts at once when the first is done.
-    std::deque<std::size_t> runs;
-    Clock::time_point since;  // when it started the first
-
-    std::optional<std::size_t> run() const {
-        return runs.empty() ? std::nullopt : std::optional<std::size_t>(runs.front());
-    }
     std::string buffer;
+    int note = -1;  // for an interrupt to end it
 };
+
+// Gives up the worker's note and waits for it to end; the note goes first, so that an
+// interrupt never signals a process of that number that is no longer this worker.
+int reap(Worker& worker) {
+    cleanup::forget(worker.note);
+    worker.note = -1;
+    int status = 0;
+    ::waitpid(worker.pid, &status, 0);
+    worker.pid = -1;
+    return status;
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) {
@@ -118,16 +120,17 @@ std::string exitText(int status) {
 
 class ForkedSweep {
 public:
-    ForkedSweep(const CheckPlan& plan, int jobs, const SweepProgressFn& progress)
-        : plan_(plan), total_(plan.grid.size()), progress_(progress) {
-        jobs_ = static_cast<std::size_t>(std::max(1, jobs));
-        jobs_ = std::min(jobs_, std::max<std::size_t>(total_, 1));
-    }
+    ForkedSweep(const CheckPlan& plan, const SweepOptions& options, const SweepProgressFn& progress)
+        : plan_(plan),
+          options_(options),
+          total_(plan.grid.size()),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, options.jobs)),
+                         std::max<std::size_t>(total_, 1))),
+          ledger_(plan, jobs_, options.stallSeconds, progress) {}
 
     ~ForkedSweep() { stopAll(); }
 
     SweepOutcome run() {
-        outcome_.results.resize(total_);
         // A worker that has died must not end this process by a write to its pipe.
         ::signal(SIGPIPE, SIG_IGN);
         std::fflush(nullptr);
@@ -137,12 +140,12 @@ public:
         for (Worker& worker : workers_) {
             handOut(worker);
         }
-        while (done_ < total_ && !outcome_.failure) {
+        while (!ledger_.allDone() && !outcome_.failure) {
             wait();
         }
         finish();
-        if (outcome_.failure) {
-            outcome_.results.clear();
+        if (!outcome_.failure) {
+            outcome_.results = ledger_.takeResults();
         }
         return std::move(outcome_);
     }
@@ -167,6 +170,8 @@ private:
             fail(std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno));
             return;
         }
+        // Started and noted in one step, so that an interrupt ends it whenever it comes.
+        cleanup::HoldInterrupts hold;
         const pid_t pid = ::fork();
         if (pid < 0) {
             fail(std::nullopt, std::string("cannot start a worker: ") + std::strerror(errno));
@@ -183,69 +188,31 @@ private:
             }
             ::close(command[1]);
             ::close(result[0]);
-            workerMain(plan_, command[0], result[1]);
+            workerMain(plan_, options_, command[0], result[1]);
         }
         ::close(command[0]);
         ::close(result[1]);
         Worker worker;
         worker.pid = pid;
+        worker.note = cleanup::noteProcess(pid);
         worker.commandFd = command[1];
         worker.resultFd = result[0];
         workers_.push_back(std::move(worker));
     }
 
     void handOut(Worker& worker) {
-        // Near the end each worker gets one run at a time, so that none waits idle while
-        // another still holds two.
-        const std::size_t inHand = total_ - next_ > workers_.size() ? kRunsInHand : 1;
-        while (worker.commandFd >= 0 && worker.runs.size() < inHand && next_ < total_) {
-            const auto index = static_cast<uint32_t>(next_++);
-            if (worker.runs.empty()) {
-                worker.since = Clock::now();
+        while (worker.commandFd >= 0) {
+            const std::optional<uint32_t> index = ledger_.handOut(worker);
+            if (!index) {
+                break;
             }
-            worker.runs.push_back(index);
-            if (!writeAll(worker.commandFd, &index, sizeof index)) {
+            if (!writeAll(worker.commandFd, &*index, sizeof *index)) {
                 closeFd(worker.commandFd);  // it is gone; its pipe's end tells how
             }
         }
-        if (next_ >= total_) {
+        if (ledger_.allHandedOut()) {
             closeFd(worker.commandFd);  // no more runs: the worker ends after its last
         }
-    }
-
-    // How long a run may take before it is taken for hung, and what set that: ten times the
-    // median run, at least kHangFloorSeconds, and at least twice what the longest run the
-    // scenario allows (to its end time, or the longest a run may take) takes at the median
-    // pace, so that a train that stands to the end of a long run is not taken for a hang.
-    struct HangLimit {
-        double seconds;
-        std::string what;
-    };
-
-    HangLimit limit() {
-        if (durations_.size() < 3) {
-            return {kFirstRunsLimitSeconds, "the limit before three runs are done"};
-        }
-        const auto median = [](std::vector<double> values) {
-            const auto middle = values.begin() + static_cast<long>(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            return *middle;
-        };
-        const Scenario& scenario = plan_.scenario;
-        int32_t longest = kLongestRun;
-        if (scenario.run.untilTime) {
-            longest = std::min(longest, *scenario.run.untilTime - scenario.train.startTime);
-        }
-        HangLimit chosen{kHangFloorSeconds, "the least a run is given"};
-        if (const double tenMedians = 10.0 * median(durations_); tenMedians > chosen.seconds) {
-            chosen = {tenMedians, "ten times the median run"};
-        }
-        const double longestAtPace = 2.0 * median(paces_) * (longest / 1000.0);
-        if (longestAtPace > chosen.seconds) {
-            chosen = {longestAtPace,
-                      "twice what a run to the scenario's end takes at the others' pace"};
-        }
-        return chosen;
     }
 
     void wait() {
@@ -284,10 +251,8 @@ private:
         if (got <= 0) {
             // The worker has ended: as it should once it has no more runs, or else it died.
             closeFd(worker.resultFd);
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             const bool finished = worker.runs.empty() && worker.commandFd < 0;
             if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(worker.run(), "a worker (process " + std::to_string(pid) + ") " +
@@ -298,58 +263,29 @@ private:
         }
         worker.buffer.append(chunk, static_cast<std::size_t>(got));
         for (;;) {
-            uint32_t length = 0;
-            if (worker.buffer.size() < sizeof length) {
+            std::string_view rest = worker.buffer;
+            const std::optional<std::string_view> framed = takeFramed(rest);
+            if (!framed) {
                 return;
             }
-            std::memcpy(&length, worker.buffer.data(), sizeof length);
-            if (worker.buffer.size() < sizeof length + length) {
+            const std::string bytes(*framed);
+            worker.buffer.erase(0, worker.buffer.size() - rest.size());
+            if (const std::optional<std::string> failure = ledger_.take(worker, bytes)) {
+                fail(worker.run(), *failure);
                 return;
-            }
-            std::optional<RunResult> result =
-                decodeRunResult(std::string_view(worker.buffer).substr(sizeof length, length));
-            worker.buffer.erase(0, sizeof length + length);
-            if (!result || !worker.run() || result->index != *worker.run()) {
-                fail(worker.run(), "a worker sent a result that cannot be read");
-                return;
-            }
-            if (!result->failure.empty()) {
-                fail(worker.run(), "the run failed: " + result->failure);
-                return;
-            }
-            const Clock::time_point now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            durations_.push_back(seconds);
-            const double simulated = (result->endTime - plan_.scenario.train.startTime) / 1000.0;
-            paces_.push_back(seconds / std::max(1.0, simulated));
-            worker.since = now;  // the next run in hand starts now
-            const std::size_t index = result->index;
-            outcome_.results[index] = std::move(*result);
-            ++done_;
-            worker.runs.pop_front();
-            if (progress_) {
-                progress_(done_, total_);
             }
             handOut(worker);
         }
     }
 
     void watchForHangs() {
-        const HangLimit hang = limit();
         const Clock::time_point now = Clock::now();
         for (Worker& worker : workers_) {
-            if (!worker.run() || worker.pid < 0) {
+            if (worker.pid < 0) {
                 continue;
             }
-            const double seconds = std::chrono::duration<double>(now - worker.since).count();
-            if (seconds > hang.seconds) {
-                char taken[32];
-                std::snprintf(taken, sizeof taken, "%.1f s", hang.seconds);
-                fail(worker.run(), std::string("the run took more than ")
-                                       .append(taken)
-                                       .append(" (")
-                                       .append(hang.what)
-                                       .append(") and was stopped"));
+            if (const std::optional<std::string> hung = ledger_.overdue(worker, now)) {
+                fail(worker.run(), *hung);
                 return;
             }
         }
@@ -369,10 +305,8 @@ private:
             if (worker.pid < 0) {
                 continue;
             }
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(std::nullopt, "a worker (process " + std::to_string(pid) + ") " +
                                        exitText(status) + " after its last run");
@@ -386,21 +320,17 @@ private:
             closeFd(worker.resultFd);
             if (worker.pid > 0) {
                 ::kill(worker.pid, SIGKILL);
-                ::waitpid(worker.pid, nullptr, 0);
-                worker.pid = -1;
+                reap(worker);
             }
         }
     }
 
     const CheckPlan& plan_;
+    const SweepOptions& options_;
     std::size_t total_;
-    const SweepProgressFn& progress_;
-    std::size_t jobs_ = 1;
+    std::size_t jobs_;
+    SweepLedger ledger_;
     std::vector<Worker> workers_;
-    std::size_t next_ = 0;
-    std::size_t done_ = 0;
-    std::vector<double> durations_;  // of the runs done, s
-    std::vector<double> paces_;      // of the runs done, s per simulated s
     SweepOutcome outcome_;
 };
 
@@ -411,8 +341,9 @@ int coreCount() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-SweepOutcome runSweepForked(const CheckPlan& plan, int jobs, const SweepProgressFn& progress) {
-    return ForkedSweep(plan, jobs, progress).run();
+SweepOutcome runSweepForked(const CheckPlan& plan, const SweepOptions& options,
+                            const SweepProgressFn& progress) {
+    return ForkedSweep(plan, options, progress).run();
 }
 
 }  // namespace velkor::sim

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velkor::sim {
 
@@ -24,13 +25,17 @@ inline constexpr const char* kCheckExitCodes =
 
 // The most workers --jobs may ask for.
 inline constexpr int kMostJobs = 64;
+// The range of --hang-after, in seconds.
+inline constexpr double kLeastHangAfter = 1.0;
+inline constexpr double kMostHangAfter = 3600.0;
 
 struct CheckOptions {
     std::string scenarioPath;
-    std::optional<int> jobs;                // workers; one per core when not given
-    std::optional<std::string> reportPath;  // .md or .json
-    std::optional<std::string> chartPath;   // the envelope chart, SVG
-    std::optional<std::string> recordDir;   // the worst runs as call scripts
+    std::optional<int> jobs;               // workers; one per core when not given
+    std::optional<double> hangAfter;       // s of simulated time standing; kStallSeconds
+    std::vector<std::string> reportPaths;  // .md or .json, one of each at most
+    std::optional<std::string> chartPath;  // the envelope chart, SVG
+    std::optional<std::string> recordDir;  // the worst runs as call scripts
 };
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);
@@ -39,10 +44,12 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
 struct CheckArguments {
     CheckOptions options;
     int jobs = 0;
-    std::string report;
+    double hangAfter = 0.0;
+    std::vector<std::string> reports;
     std::string chart;
     std::string recordDir;
     const CLI::Option* jobsOption = nullptr;
+    const CLI::Option* hangOption = nullptr;
     const CLI::Option* reportOption = nullptr;
     const CLI::Option* chartOption = nullptr;
     const CLI::Option* recordOption = nullptr;

@@ -1,12 +1,14 @@
 #include "sim/command/output_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "common/interrupt_cleanup.h"
+#include "sim/command/file_calls.h"
 
 namespace velkor::sim {
 
@@ -25,6 +27,8 @@ std::string besideName(const std::string& path, const char* word, int attempt) {
     }
     return name;
 }
+
+constexpr const char* kUnchanged = "; no output file was changed";
 
 }  // namespace
 
@@ -50,6 +54,8 @@ void OutputFile::discard() {
         std::remove(temporary_.c_str());
         temporary_.clear();
     }
+    cleanup::forget(note_);
+    note_ = -1;
 }
 
 bool OutputFile::open() {
@@ -68,9 +74,14 @@ bool OutputFile::open() {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = besideName(path_, "tmp", attempt);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Made and noted in one step, so that an interrupt removes it whenever it comes.
+        cleanup::HoldInterrupts hold;
+        const int fd = createNewFile(name);
         if (fd < 0 && errno == EEXIST) {
             continue;
+        }
+        if (fd >= 0) {
+            note_ = cleanup::noteFile(name.c_str());
         }
         if (fd < 0) {
             failWith("cannot write " + path_);
@@ -121,20 +132,14 @@ bool OutputFile::putInPlace() {
     if (!finished_ || direct_) {
         return finished_;
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (!replaceFile(temporary_, path_)) {
         failWith("cannot put " + path_ + " in place");
         return false;
     }
     temporary_.clear();
+    cleanup::forget(note_);
+    note_ = -1;
     return true;
-}
-
-bool OutputFile::commit() {
-    const bool done = finish() && putInPlace();
-    if (!done) {
-        discard();
-    }
-    return done;
 }
 
 OutputFile& OutputSet::add(const std::string& path) {
@@ -150,8 +155,8 @@ void OutputSet::discardAll() {
 
 bool OutputSet::open() {
     for (const auto& file : files_) {
-        if (!file->open()) {
-            error_ = file->error();
+        if (!file->isOpen() && !file->open()) {
+            error_ = file->error() + kUnchanged;
             discardAll();
             return false;
         }
@@ -160,7 +165,8 @@ bool OutputSet::open() {
 }
 
 bool OutputSet::commit() {
-    constexpr const char* kUnchanged = "; no output file was changed";
+    // An interrupt waits until the set is in place, or every old file given back.
+    cleanup::HoldInterrupts hold;
     for (const auto& file : files_) {
         if (!file->finish()) {
             error_ = file->error() + kUnchanged;
@@ -185,7 +191,7 @@ bool OutputSet::commit() {
         entry.existed = fs::exists(fs::symlink_status(entry.path, error));
         for (int attempt = 0; entry.existed && attempt < 100; ++attempt) {
             const std::string name = besideName(entry.path, "old", attempt);
-            if (::link(entry.path.c_str(), name.c_str()) == 0) {
+            if (linkFile(entry.path, name)) {
                 entry.oldFile = name;
                 break;
             }
@@ -210,7 +216,7 @@ bool OutputSet::commit() {
                 std::remove(entry.oldFile.c_str());
             }
         } else if (!entry.oldFile.empty()) {
-            std::rename(entry.oldFile.c_str(), entry.path.c_str());
+            replaceFile(entry.oldFile, entry.path);
         } else if (!entry.existed) {
             std::remove(entry.path.c_str());
         } else {
@@ -223,20 +229,6 @@ bool OutputSet::commit() {
         discardAll();
     }
     return allInPlace;
-}
-
-bool writeOutputFile(const std::string& path, std::string_view text, std::string& error) {
-    OutputFile file(path);
-    if (!file.open()) {
-        error = file.error();
-        return false;
-    }
-    file.write(text);
-    if (!file.commit()) {
-        error = file.error();
-        return false;
-    }
-    return true;
 }
 
 }  // namespace velkor::sim

@@ -1,7 +1,6 @@
 #include "sim/run/plugin_host.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "pattern/pattern_outputs.h"
@@ -14,15 +13,6 @@
 namespace velkor::sim {
 
 namespace {
-
-const SettingKey* keyRow(const char* key) {
-    for (const SettingKey& row : kSettingKeys) {
-        if (std::strcmp(row.key, key) == 0) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
 
 template <typename Table>
 void addEntries(const Table& table, std::vector<int32_t>& panel, std::vector<int32_t>& sound) {
@@ -84,30 +74,13 @@ std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values)
     std::vector<std::string> lines{std::string("[") + kSettingsSection + "]"};
     for (const SettingKey& row : kSettingKeys) {
         std::string text = settings.Version;
-        for (const SettingValue& value : values) {
-            if (std::strcmp(value.key, row.key) != 0) {
-                continue;
-            }
-            text = row.kind == SettingKind::Real ? formatFixedReal(value.real)
-                                                 : formatInteger(value.integer);
+        if (const SettingValue* value = findSetting(values, row.key)) {
+            text = row.kind == SettingKind::Real ? formatFixedReal(value->real)
+                                                 : formatInteger(value->integer);
         }
         lines.push_back(std::string(row.key) + "=" + text);
     }
     return lines;
-}
-
-std::string callScriptText(const script::CallScript& recording) {
-    std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
-    if (recording.moduleIni) {
-        for (const std::string& line : *recording.moduleIni) {
-            text += "module-ini " + line + "\n";
-        }
-    }
-    for (const script::Call& call : recording.calls) {
-        text += script::formatCall(call);
-        text += '\n';
-    }
-    return text;
 }
 
 PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording)
@@ -117,7 +90,7 @@ PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScri
     // The library's load-time state, with the settings as the file gives them.
     resetToLoadState();
     for (const SettingValue& value : values) {
-        const SettingKey* row = keyRow(value.key);
+        const SettingKey* row = findSettingKey(value.key);
         if (row == nullptr) {
             continue;
         }

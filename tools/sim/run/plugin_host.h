@@ -47,9 +47,6 @@ const script::WritableEntries& pluginWritableEntries();
 // settings: the section and every key of the plug-in's key table, in its order.
 std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& settings);
 
-// A recording as call script text: its settings file lines, then one line per call.
-std::string callScriptText(const script::CallScript& recording);
-
 // The value a real setting has after a trip through the settings file's text, so the
 // in-process run and a replay of its recording use the very same number.
 double realAsStored(double value);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/scenario/driver_kinds.h"
 #include "sim/scenario/setting_value.h"
 #include "sim/scenario/source_place.h"
 
@@ -24,15 +25,14 @@ struct RestrictionTolerance {
     SourcePlace where;
 };
 
-// The driver kinds of the grid, by their names in the [check] table.
-inline constexpr const char* kDriverKinds[] = {"own", "careless", "late", "inattentive"};
-
 struct CheckSpec {
-    std::vector<std::string> drivers{"own", "careless", "late", "inattentive"};
+    // Driver kinds by their names; every kind, in the order of their table, by default.
+    std::vector<std::string> drivers = allDriverKindNames();
     std::vector<double> carelessOver{10, 20, 40};    // km/h above the planned speeds
     std::vector<double> carelessBraking{1.5, 2.0};   // times the scenario's braking
     std::vector<double> lateBy{2, 5};                // s before each braking starts
     std::vector<double> trainBraking{80, 100, 120};  // % of the brakes' decelerations
+    std::vector<double> brakeBuildUp{1.0, 1.5};      // times the train's brake build-up
     std::vector<double> startSpeed{90, 100, 110};    // % of the start speed
     std::vector<double> signalShift{-10, 0, 10};     // s: each aspect change this much later
     std::vector<SettingsVariant> settings{SettingsVariant{}};

@@ -13,11 +13,6 @@ namespace velkor::sim {
 
 namespace {
 
-SourcePlace placeOf(const toml::node& node) {
-    return {static_cast<int>(node.source().begin.line),
-            static_cast<int>(node.source().begin.column)};
-}
-
 // A list of numbers, each within its limits, none twice.
 std::vector<double> numberList(const Fields& f, std::string_view key, std::vector<double> fallback,
                                double lowest, double highest, const std::string& meaning) {
@@ -66,13 +61,9 @@ std::vector<std::string> driverList(const Fields& f) {
             f.source().fail(item.source(), itemKey, "must be a driver kind in quotes");
         }
         const std::string name = text->get();
-        const bool known = std::any_of(std::begin(kDriverKinds), std::end(kDriverKinds),
-                                       [&name](const char* kind) { return name == kind; });
-        if (!known) {
+        if (driverKindNamed(name) == nullptr) {
             f.source().fail(item.source(), itemKey,
-                            "\"" + name +
-                                "\" is no driver kind: give \"own\", \"careless\", \"late\" or "
-                                "\"inattentive\"");
+                            "\"" + name + "\" is no driver kind: give " + driverKindNames());
         }
         if (std::find(drivers.begin(), drivers.end(), name) != drivers.end()) {
             f.source().fail(item.source(), itemKey, "\"" + name + "\" is in the list twice");
@@ -176,13 +167,18 @@ std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& sc
 
 std::size_t runsAskedFor(const CheckSpec& spec) {
     std::size_t drivers = 0;
-    for (const std::string& kind : spec.drivers) {
-        if (kind == "careless") {
-            drivers += spec.carelessOver.size() * spec.carelessBraking.size();
-        } else if (kind == "late") {
-            drivers += spec.lateBy.size();
-        } else {
-            drivers += 1;
+    for (const std::string& name : spec.drivers) {
+        const DriverKindRow* kind = driverKindNamed(name);
+        switch (kind != nullptr ? kind->axis : DriverAxis::None) {
+            case DriverAxis::None:
+                drivers += 1;
+                break;
+            case DriverAxis::OverAndBraking:
+                drivers += spec.carelessOver.size() * spec.carelessBraking.size();
+                break;
+            case DriverAxis::LateBy:
+                drivers += spec.lateBy.size();
+                break;
         }
     }
     return drivers * spec.trainBraking.size() * spec.startSpeed.size() * spec.signalShift.size() *
@@ -197,7 +193,7 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     const Fields f(
         top.source(), top.table("check"), "check",
         {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
-         "signal_shift", "settings", "restriction_tolerance", "restriction"});
+         "signal_shift", "settings", "restriction_tolerance", "restriction", "brake_build_up"});
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
@@ -208,6 +204,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.lateBy = numberList(f, "late_by", spec.lateBy, 0.1, 60, "s is no delay before braking");
     spec.trainBraking = numberList(f, "train_braking", spec.trainBraking, 10, 300,
                                    "% is no share of the train's braking");
+    spec.brakeBuildUp = numberList(f, "brake_build_up", spec.brakeBuildUp, 0.1, 10,
+                                   "is no factor for the train's brake build-up");
     spec.startSpeed =
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
     spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -600, 600,
@@ -219,7 +217,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
                numberText(spec.restrictionTolerance) + " km/h is no tolerance: give 0 to 100 km/h");
     }
     spec.tolerances = tolerances(f, scenario);
-    const std::size_t runs = runsAskedFor(spec);
+    const std::size_t runs =
+        runsAskedFor(spec) * (scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp.size() : 1);
     if (runs == 0) {
         f.fail("drivers", "the grid has no runs");
     }

@@ -10,7 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/scenario/source_place.h"
+
 namespace velkor::sim {
+
+// Where a node of the document starts.
+inline SourcePlace placeOf(const toml::node& node) {
+    return {static_cast<int>(node.source().begin.line),
+            static_cast<int>(node.source().begin.column)};
+}
 
 // Thrown at the first problem; carries the finished message. A problem with no place in
 // the file (a table the file lacks) is "FILE: KEY: what is wrong".

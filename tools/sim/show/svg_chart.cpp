@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/run/gradient_profile.h"
+#include "sim/show/line_lanes.h"
+#include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
 #include "sim/text/clock_text.h"
 
@@ -18,9 +21,14 @@ using svg::niceStep;
 using svg::number;
 using svg::wholeNumber;
 
-constexpr double kWidth = 1280;
 constexpr double kPlotLeft = 150;
-constexpr double kPlotRight = 1240;
+// A chart narrower than this (a phone's) has its lanes' names inside the lanes, and so a
+// plot that starts further left.
+constexpr double kNarrowChart = 640;
+constexpr double kNarrowPlotLeft = 62;
+constexpr double kPlotRightMargin = 40;
+// The x ticks wanted over the plot of a chart kDefaultChartWidth wide; fewer on a narrower one.
+constexpr int kXTicks = 10;
 constexpr double kPlotTop = 120;
 constexpr double kPlotBottom = 520;
 constexpr double kLaneTop = 580;
@@ -60,6 +68,7 @@ constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
 constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
 constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
 constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
+constexpr Series kLineLimit{kLineLimitName, kLineLimitColour, 2.0, ""};
 
 // A step of whole clock units (ms) that gives at most about the wanted number of ticks.
 double clockStep(double span, int wanted) {
@@ -100,9 +109,15 @@ constexpr double kNarrowestWindow = 10.0;
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window,
-          svg::LineDetail detail)
-        : record_(record), axis_(axis), detail_(detail) {
+    Chart(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
+          const ChartWindow& window, double width, svg::LineDetail detail)
+        : scenario_(scenario),
+          record_(record),
+          axis_(axis),
+          detail_(detail),
+          width_(std::max(width, kPlotLeft + kPlotRightMargin + 100)),
+          plotLeft_(width_ < kNarrowChart ? kNarrowPlotLeft : kPlotLeft),
+          plotRight_(width_ - kPlotRightMargin) {
         const auto& samples = record.samples;
         // In the window's units first: metres, or seconds after the start on a time axis.
         const Extent run = runExtent(record, axis);
@@ -128,6 +143,11 @@ public:
             }
             top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
                             finiteOr(s.restrictionCurve)});
+            if (!scenario.lineLimits.empty()) {  // the line: its limit under the train
+                const double limit =
+                    lineLimitUnder(scenario.lineLimits, s.position, scenario.train.length);
+                top = std::isfinite(limit) ? std::max(top, limit) : top;
+            }
         }
         yStep_ = niceStep(top * 1.08, 6);
         yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
@@ -136,7 +156,7 @@ public:
     std::string draw(const std::string& title);
     // Once drawn, for the picture's height.
     ChartScale scale() const {
-        return {kWidth, height_, kPlotLeft, kPlotRight, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
+        return {width_, height_, plotLeft_, plotRight_, kPlotTop, kPlotBottom, xMin_, xMax_, yMax_};
     }
 
 private:
@@ -147,7 +167,7 @@ private:
     }
     bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
     double px(double x) const {
-        return kPlotLeft + (x - xMin_) / (xMax_ - xMin_) * (kPlotRight - kPlotLeft);
+        return plotLeft_ + (x - xMin_) / (xMax_ - xMin_) * (plotRight_ - plotLeft_);
     }
     double py(double speed) const {
         return kPlotBottom - std::clamp(speed, 0.0, yMax_) / yMax_ * (kPlotBottom - kPlotTop);
@@ -161,9 +181,11 @@ private:
 
     void axes();
     void lanes();
+    std::vector<GradientPiece> gradientPieces() const;
     void marks();
     struct BeaconLayout {
-        std::vector<double> xs;
+        std::vector<double> xs;       // the beacons
+        std::vector<double> labelXs;  // where their labels start, less 6
         std::vector<std::string> labels;
         std::vector<std::size_t> rows;
         double rowCount = 0.0;
@@ -174,9 +196,13 @@ private:
     void line(const Series& series, Value value);
     void legend();
 
+    const Scenario& scenario_;
     const RunRecord& record_;
     ChartAxis axis_;
     svg::LineDetail detail_;
+    double width_;
+    double plotLeft_;
+    double plotRight_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     double height_ = 0;
     std::string svg_;
@@ -184,26 +210,29 @@ private:
 
 void Chart::axes() {
     for (double y = 0; y <= yMax_ + 1e-9; y += yStep_) {
-        svg_ += "<line class=\"grid\" x1=\"" + number(kPlotLeft) + "\" x2=\"" + number(kPlotRight) +
+        svg_ += "<line class=\"grid\" x1=\"" + number(plotLeft_) + "\" x2=\"" + number(plotRight_) +
                 "\" y1=\"" + number(py(y)) + "\" y2=\"" + number(py(y)) + "\"/>\n";
-        svg_ += "<text class=\"tick\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
+        svg_ += "<text class=\"tick\" x=\"" + number(plotLeft_ - 8) + "\" y=\"" +
                 number(py(y) + 4) + "\" text-anchor=\"end\">" + wholeNumber(y) + "</text>\n";
     }
-    const double xStep =
-        axis_ == ChartAxis::Position ? niceStep(xMax_ - xMin_, 10) : clockStep(xMax_ - xMin_, 10);
+    const double defaultPlot = kDefaultChartWidth - kPlotRightMargin - kPlotLeft;
+    const int ticks =
+        std::max(2, static_cast<int>(kXTicks * (plotRight_ - plotLeft_) / defaultPlot));
+    const double xStep = axis_ == ChartAxis::Position ? niceStep(xMax_ - xMin_, ticks)
+                                                      : clockStep(xMax_ - xMin_, ticks);
     for (double x = std::ceil(xMin_ / xStep) * xStep; x <= xMax_ + 1e-9; x += xStep) {
         svg_ += "<line class=\"grid\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) + "\"/>\n";
         svg_ += "<text class=\"tick\" x=\"" + number(px(x)) + "\" y=\"" + number(kPlotBottom + 18) +
                 "\" text-anchor=\"middle\">" + xLabel(x) + "</text>\n";
     }
-    svg_ += "<rect class=\"frame\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(kPlotTop) +
-            "\" width=\"" + number(kPlotRight - kPlotLeft) + "\" height=\"" +
+    svg_ += "<rect class=\"frame\" x=\"" + number(plotLeft_) + "\" y=\"" + number(kPlotTop) +
+            "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
             number(kPlotBottom - kPlotTop) + "\"/>\n";
-    svg_ += "<text class=\"axis\" x=\"" + number((kPlotLeft + kPlotRight) / 2) + "\" y=\"" +
+    svg_ += "<text class=\"axis\" x=\"" + number((plotLeft_ + plotRight_) / 2) + "\" y=\"" +
             number(kPlotBottom + 42) + "\" text-anchor=\"middle\">" +
             (axis_ == ChartAxis::Position ? "Position (m)" : "Time of day (h:min:s)") + "</text>\n";
-    svg_ += "<text class=\"axis\" transform=\"translate(" + number(kPlotLeft - 52) + " " +
+    svg_ += "<text class=\"axis\" transform=\"translate(" + number(plotLeft_ - 52) + " " +
             number((kPlotTop + kPlotBottom) / 2) +
             ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
 }
@@ -240,10 +269,16 @@ void Chart::line(const Series& series, Value value) {
 void Chart::lanes() {
     double y = kLaneTop;
     for (const Lane& lane : kLanes) {
-        svg_ += "<text class=\"lane\" x=\"" + number(kPlotLeft - 8) + "\" y=\"" +
-                number(y + kLaneHeight * 0.7) + "\" text-anchor=\"end\">" + lane.name + "</text>\n";
-        svg_ += "<rect class=\"laneback\" x=\"" + number(kPlotLeft) + "\" y=\"" + number(y) +
-                "\" width=\"" + number(kPlotRight - kPlotLeft) + "\" height=\"" +
+        const bool inside = plotLeft_ < kPlotLeft;
+        const std::string name = "<text class=\"lane\" x=\"" +
+                                 number(inside ? plotLeft_ + 4 : plotLeft_ - 8) + "\" y=\"" +
+                                 number(y + kLaneHeight * 0.7) + "\" text-anchor=\"" +
+                                 (inside ? "start" : "end") + "\">" + lane.name + "</text>\n";
+        if (!inside) {
+            svg_ += name;
+        }
+        svg_ += "<rect class=\"laneback\" x=\"" + number(plotLeft_) + "\" y=\"" + number(y) +
+                "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
         for (std::size_t i = 0; i < samples.size();) {
@@ -266,37 +301,71 @@ void Chart::lanes() {
                     lane.colour + "\" rx=\"3\"><title>" + lane.name + ": " + clockText(start) +
                     " to " + clockText(end) + "</title></rect>\n";
         }
+        if (inside) {
+            svg_ += name;  // over the lane's bars
+        }
         y += kLaneHeight + kLaneGap;
     }
+    if (!scenario_.gradients.empty()) {  // the line's gradient, in a lane of its own
+        svg_ += gradientLane(
+            gradientPieces(), [this](double x) { return px(x); }, plotLeft_, plotRight_, y,
+            kLaneHeight);
+    }
+}
+
+// The gradient along the axis: the line's sections on a position axis; on a time axis the
+// gradient at the front, frame by frame.
+std::vector<GradientPiece> Chart::gradientPieces() const {
+    if (axis_ == ChartAxis::Position) {
+        return gradientPiecesOnLine(scenario_.gradients, xMin_, xMax_);
+    }
+    std::vector<GradientPiece> pieces;
+    GradientProfile profile(scenario_.gradients);
+    for (const FrameSample& s : record_.samples) {
+        if (!inWindow(s)) {
+            continue;
+        }
+        const double g = profile.at(s.position);
+        if (pieces.empty() || pieces.back().perMille != g) {
+            pieces.push_back({xOf(s), xOf(s), g});
+        }
+        pieces.back().to = xOf(s);
+    }
+    return pieces;
 }
 
 void Chart::marks() {
     double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
-    for (const Passage& signal : record_.signals) {
-        const double x = axis_ == ChartAxis::Position ? signal.position : signal.time;
+    for (const SignalPassage& signal : record_.signals) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.signals[signal.signal].position : signal.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
+        const std::string label = signalMarkLabel(scenario_, signal);
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
-                "\"><title>signal " + escaped(signal.label) +
+                "\"><title>signal " + escaped(label) +
                 " (name and aspect as the train passed)</title></line>\n";
-        if (px(x) < labelsEnd) {
-            continue;
+        const double labelEnd = px(x) + 12 + 7.5 * static_cast<double>(label.size());
+        if (px(x) < labelsEnd || labelEnd - 8 > width_) {
+            continue;  // it would run into the last label or off the picture: its line's title
+                       // tells
         }
         svg_ += "<text class=\"signaltext\" x=\"" + number(px(x) + 4) + "\" y=\"" +
-                number(kPlotTop + 14) + "\">" + escaped(signal.label) + "</text>\n";
-        labelsEnd = px(x) + 12 + 7.5 * static_cast<double>(signal.label.size());
+                number(kPlotTop + 14) + "\">" + escaped(label) + "</text>\n";
+        labelsEnd = labelEnd;
     }
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double position = scenario_.beacons[beacon.beacon].position;
+        const double x = axis_ == ChartAxis::Position ? position : beacon.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
         const double cx = px(x);
         svg_ += "<path class=\"beacon\" d=\"M" + number(cx) + " " + number(kPlotBottom - 1) +
-                " l-6 -11 h12 z\"><title>beacon at " + number(beacon.position) +
-                " m: " + escaped(beacon.label) + "</title></path>\n";
+                " l-6 -11 h12 z\"><title>beacon at " + number(position) +
+                " m: " + escaped(beaconMarkLabel(scenario_, beacon)) + "</title></path>\n";
     }
 }
 
@@ -304,14 +373,19 @@ void Chart::marks() {
 // another; beacons at one point go one under the other.
 Chart::BeaconLayout Chart::layOutBeacons() const {
     BeaconLayout layout;
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.beacons[beacon.beacon].position : beacon.time;
         if (x >= xMin_ && x <= xMax_) {
             layout.xs.push_back(px(x));
-            layout.labels.push_back(beacon.label);
+            const std::string label = beaconMarkLabel(scenario_, beacon);
+            layout.labels.push_back(label);
+            // A label that would run off the picture's right edge ends at it instead.
+            const double labelWidth = kLabelCharWidth * static_cast<double>(label.size());
+            layout.labelXs.push_back(std::min(px(x), width_ - 10 - labelWidth));
         }
     }
-    layout.rows = svg::labelRows(layout.xs, layout.labels, kLabelCharWidth);
+    layout.rows = svg::labelRows(layout.labelXs, layout.labels, kLabelCharWidth);
     if (!layout.rows.empty()) {
         layout.rowCount =
             static_cast<double>(*std::max_element(layout.rows.begin(), layout.rows.end()) + 1);
@@ -324,13 +398,14 @@ void Chart::beaconLabels(const BeaconLayout& layout, double top) {
         const double x = layout.xs[i];
         const double y = top + static_cast<double>(layout.rows[i]) * kLabelRow;
         svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(y + 1) +
-                " l-4 -8 h8 z\"/>\n<text class=\"beaconlabel\" x=\"" + number(x + 6) + "\" y=\"" +
-                number(y) + "\">" + escaped(layout.labels[i]) + "</text>\n";
+                " l-4 -8 h8 z\"/>\n<text class=\"beaconlabel\" x=\"" +
+                number(layout.labelXs[i] + 6) + "\" y=\"" + number(y) + "\">" +
+                escaped(layout.labels[i]) + "</text>\n";
     }
 }
 
 void Chart::legend() {
-    double x = kPlotLeft;
+    double x = plotLeft_;
     const double y = 96;
     for (const Series* series : {&kTrainSpeed, &kPermitted, &kStopCurve, &kRestrictionCurve}) {
         svg_ += "<line x1=\"" + number(x) + "\" x2=\"" + number(x + 28) + "\" y1=\"" +
@@ -353,13 +428,15 @@ void Chart::legend() {
 }
 
 std::string Chart::draw(const std::string& title) {
-    const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
+    const double gradientLaneSpace = scenario_.gradients.empty() ? 0.0 : kLaneHeight + kLaneGap;
+    const double labelsTop =
+        kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + gradientLaneSpace + 24;
     const BeaconLayout beacons = layOutBeacons();
     const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
     height_ = height;
     svg_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(kWidth) + "\" height=\"" +
-            number(height) + "\" viewBox=\"0 0 " + number(kWidth) + " " + number(height) +
+    svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width_) + "\" height=\"" +
+            number(height) + "\" viewBox=\"0 0 " + number(width_) + " " + number(height) +
             "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
     svg_ +=
         "<style>\n"
@@ -376,7 +453,7 @@ std::string Chart::draw(const std::string& title) {
         ".beaconlabel{font-size:11px;fill:#343a40}\n"
         "</style>\n";
     svg_ += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg_ += "<text x=\"" + number(kPlotLeft) +
+    svg_ += "<text x=\"" + number(plotLeft_) +
             "\" y=\"38\" font-size=\"20px\" font-weight=\"bold\" fill=\"#212529\">" +
             escaped(title) + "</text>\n";
     const RunSummary& s = record_.summary;
@@ -390,7 +467,7 @@ std::string Chart::draw(const std::string& title) {
                   s.emergencyBrakes == 1 ? "" : "s", s.vigilanceAlarms,
                   s.vigilanceAlarms == 1 ? "" : "s", s.vigilanceTrips,
                   s.vigilanceTrips == 1 ? "" : "s");
-    svg_ += "<text x=\"" + number(kPlotLeft) + "\" y=\"62\" font-size=\"14px\" fill=\"#495057\">" +
+    svg_ += "<text x=\"" + number(plotLeft_) + "\" y=\"62\" font-size=\"14px\" fill=\"#495057\">" +
             escaped(subtitle) + "</text>\n";
     legend();
     axes();
@@ -398,6 +475,12 @@ std::string Chart::draw(const std::string& title) {
     line(kPermitted, [](const FrameSample& f) { return double(f.permitted); });
     line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
     line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
+    if (!scenario_.lineLimits.empty()) {  // the line's limit the whole train must keep
+        line(kLineLimit, [this](const FrameSample& f) {
+            return lineLimitUnder(scenario_.lineLimits, f.position, scenario_.train.length);
+        });
+        svg_ += lineLimitLegend(plotRight_ - 220, 38);
+    }
     line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
     marks();
     beaconLabels(beacons, labelsTop);
@@ -407,9 +490,10 @@ std::string Chart::draw(const std::string& title) {
 
 }  // namespace
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window, ChartScale* scale, svg::LineDetail detail) {
-    Chart chart(record, axis, window, detail);
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width,
+                      svg::LineDetail detail) {
+    Chart chart(scenario, record, axis, window, width, detail);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 #include "sim/show/svg_text.h"
 
 namespace velkor::sim {
@@ -30,10 +31,15 @@ struct ChartScale {
     double xMin = 0, xMax = 0, yMax = 0;
 };
 
-// The chart; its scale too, when scale is given. Its lines keep at most four points per pixel
-// column unless detail asks for every frame.
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {}, ChartScale* scale = nullptr,
+// The width of velkor-sim's charts, in the picture's units.
+constexpr double kDefaultChartWidth = 1280;
+
+// The chart; its scale too, when scale is given. A narrower chart (the web page draws one
+// as wide as it shows it) has a narrower plot with fewer ticks, the rest as ever. Its lines
+// keep a few points per pixel column unless detail asks for every frame.
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window = {}, ChartScale* scale = nullptr,
+                      double width = kDefaultChartWidth,
                       svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows

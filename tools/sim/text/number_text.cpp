@@ -21,4 +21,18 @@ std::string numberText(double value) {
     return text;
 }
 
+std::string roundedMetres(double metres) {
+    return numberText(std::round(metres)) + " m";
+}
+
+std::string roundedKmh(double kmh) {
+    return numberText(std::round(kmh * 10.0) / 10.0) + " km/h";
+}
+
+std::string tenthsKmh(double kmh) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f km/h", kmh);
+    return text;
+}
+
 }  // namespace velkor::sim
