@@ -91,7 +91,9 @@ void runOneHour(benchmark::State& state, const std::string& scenario) {
         TraceWriter trace([&file](std::string_view rows) { file.write(rows); });
         trace.open();
         RunOptions options;
-        options.onSample = [&trace](const FrameSample& sample) { trace.write(sample); };
+        options.onSample = [&trace](const FrameSample& sample, const RunRecord&) {
+            trace.write(sample);
+        };
         const RunRecord record = runScenario(*read.scenario, options);
         frames = record.samples.size();
         trace.flush();

@@ -23,13 +23,12 @@ double smallest(double current, double value) {
     return std::isnan(current) ? value : std::min(current, value);
 }
 
-// Walks a run's record frame by frame, with the route's events in time order, and fills
-// the run's result.
+// Follows a run frame by frame as it goes, with the route's events in time order, and fills
+// the run's result: nothing of it grows with the run's frames.
 class RunAnalysis {
 public:
-    RunAnalysis(const CheckPlan& plan, const Scenario& variant, const RunRecord& record,
-                RunResult& result)
-        : plan_(plan), signals_(variant.signals), record_(record), result_(result) {
+    RunAnalysis(const CheckPlan& plan, const Scenario& variant, RunResult& result)
+        : plan_(plan), signals_(variant.signals), result_(result) {
         for (const Signal& signal : signals_) {
             aspects_.push_back(signal.aspect);
         }
@@ -40,17 +39,20 @@ public:
         bucketWidth_ = (plan.route.extentEnd - plan.route.extentStart) / kProfilePoints;
     }
 
-    void run() {
-        const FrameSample* previous = nullptr;
-        for (const FrameSample& sample : record_.samples) {
-            catchUp(sample);
-            measure(sample, previous);
-            previous = &sample;
+    // A frame, with the record so far: its events up to this frame.
+    void frame(const FrameSample& sample, const RunRecord& soFar) {
+        record_ = &soFar;
+        catchUp(sample);
+        measure(sample, sampled_ ? &previous_ : nullptr);
+        previous_ = sample;
+        sampled_ = true;
+    }
+
+    void finish(const RunRecord& record) {
+        if (sampled_) {
+            addProfilePoint(previous_, true);
         }
-        if (previous != nullptr) {
-            addProfilePoint(*previous, true);
-        }
-        const RunSummary& summary = record_.summary;
+        const RunSummary& summary = record.summary;
         result_.topSpeed = summary.topSpeed;
         result_.endPosition = summary.endPosition;
         result_.endTime = summary.endTime;
@@ -68,10 +70,10 @@ private:
 
     void catchUp(const FrameSample& sample) {
         const int32_t t = sample.time;
-        for (; nextChange_ < record_.aspectChanges.size() &&
-               record_.aspectChanges[nextChange_].time <= t;
+        for (; nextChange_ < record_->aspectChanges.size() &&
+               record_->aspectChanges[nextChange_].time <= t;
              ++nextChange_) {
-            const AspectChangeEvent& change = record_.aspectChanges[nextChange_];
+            const AspectChangeEvent& change = record_->aspectChanges[nextChange_];
             aspects_[change.signal] = change.aspect;
             if (change.aspect != 0) {
                 watching_[change.signal] = false;
@@ -80,15 +82,15 @@ private:
                 staleTarget_ = change.aspect != stopTargetAspect_;
             }
         }
-        for (; nextBeacon_ < record_.beaconPassages.size() &&
-               record_.beaconPassages[nextBeacon_].time <= t;
+        for (; nextBeacon_ < record_->beaconPassages.size() &&
+               record_->beaconPassages[nextBeacon_].time <= t;
              ++nextBeacon_) {
-            passBeacon(record_.beaconPassages[nextBeacon_]);
+            passBeacon(record_->beaconPassages[nextBeacon_]);
         }
-        for (; nextSignal_ < record_.signalPassages.size() &&
-               record_.signalPassages[nextSignal_].time <= t;
+        for (; nextSignal_ < record_->signalPassages.size() &&
+               record_->signalPassages[nextSignal_].time <= t;
              ++nextSignal_) {
-            const SignalPassage& passage = record_.signalPassages[nextSignal_];
+            const SignalPassage& passage = record_->signalPassages[nextSignal_];
             if (passage.aspect != 0) {
                 continue;
             }
@@ -291,8 +293,10 @@ private:
 
     const CheckPlan& plan_;
     const std::vector<Signal>& signals_;
-    const RunRecord& record_;
+    const RunRecord* record_ = nullptr;  // so far, at the latest frame
     RunResult& result_;
+    FrameSample previous_;
+    bool sampled_ = false;
     std::vector<int32_t> aspects_;
     std::vector<bool> watching_;  // passed at aspect 0 and still showing it
     std::size_t nextChange_ = 0;
@@ -345,27 +349,43 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
     return digest;
 }
 
-DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording, const SampleObserver& onSample) {
+namespace {
+
+DetailedRun runPoint(const CheckPlan& plan, std::size_t index, script::CallScript* recording,
+                     const SampleObserver& onSample, bool keepSamples) {
     DetailedRun run;
     const Scenario variant = scenarioAt(plan.scenario, plan.grid, index);
     uint64_t digest = kEmptyDigest;
+    RunAnalysis analysis(plan, variant, run.result);
     RunOptions options;
     options.recording = recording;
-    options.onSample = onSample;
+    options.keepSamples = keepSamples;
+    options.onSample = [&analysis, &onSample](const FrameSample& sample, const RunRecord& soFar) {
+        analysis.frame(sample, soFar);
+        if (onSample) {
+            onSample(sample, soFar);
+        }
+    };
     options.observer = [&digest](const HandleCommand& command, const int32_t* panel,
                                  const int32_t* sound) {
         digest = addFrameToDigest(digest, command, panel, sound, &pluginWritableEntries());
     };
     run.record = runScenario(variant, options);
+    analysis.finish(run.record);
     run.result.index = index;
     run.result.outputDigest = digest;
-    RunAnalysis(plan, variant, run.record, run.result).run();
     return run;
 }
 
+}  // namespace
+
+DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
+                                 script::CallScript* recording, const SampleObserver& onSample) {
+    return runPoint(plan, index, recording, onSample, true);
+}
+
 RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample) {
-    return runGridPointInDetail(plan, index, nullptr, onSample).result;
+    return runPoint(plan, index, nullptr, onSample, false).result;
 }
 
 }  // namespace velkor::sim

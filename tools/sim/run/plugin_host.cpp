@@ -83,8 +83,12 @@ std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values)
     return lines;
 }
 
-PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording)
-    : recording_(recording), writable_(pluginWritableEntries()), plugin_(linkedEntryPoints()) {
+PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScript* recording,
+                       script::CallSink onCall)
+    : recording_(recording),
+      onCall_(std::move(onCall)),
+      writable_(pluginWritableEntries()),
+      plugin_(linkedEntryPoints()) {
     panel_.fill(script::kArraySentinel);
     sound_.fill(script::kArraySentinel);
     // The library's load-time state, with the settings as the file gives them.
@@ -108,6 +112,9 @@ PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScri
 script::CallAnswer PluginHost::perform(const script::Call& call) {
     if (recording_ != nullptr) {
         recording_->calls.push_back(call);
+    }
+    if (onCall_) {
+        onCall_(call);
     }
     return script::perform(plugin_, call, panel_.data(), sound_.data(), &writable_);
 }

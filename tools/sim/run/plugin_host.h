@@ -20,7 +20,9 @@ class PluginHost {
 public:
     // Puts the plug-in into the state that loading the library gives when the settings
     // file beside it holds these settings. recording: where every call is added, or null.
-    PluginHost(const std::vector<SettingValue>& settings, script::CallScript* recording);
+    // onCall: sees every call as it is made, when set.
+    PluginHost(const std::vector<SettingValue>& settings, script::CallScript* recording,
+               script::CallSink onCall = {});
 
     // Adds the call to the recording, then makes that same call through the plug-in's
     // entry points as the host makes it. An Elapse starts with the host's panel and sound
@@ -33,6 +35,7 @@ public:
 
 private:
     script::CallScript* recording_;
+    script::CallSink onCall_;
     const script::WritableEntries& writable_;
     EntryPoints plugin_;
     std::array<int32_t, script::kArrayEntries> panel_{};

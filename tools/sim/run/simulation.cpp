@@ -23,7 +23,7 @@ public:
     Run(const Scenario& scenario, const RunOptions& options)
         : scenario_(scenario),
           options_(options),
-          host_(scenario.settings, options.recording),
+          host_(scenario.settings, options.recording, options.onCall),
           model_(scenario.train, scenario.gradients),
           line_(lineKnowledge(scenario)),  // the line as a driver who keeps it knows it
           driver_(scenario.driver, scenario.train, &line_) {
@@ -131,6 +131,7 @@ private:
     int section_ = -1;                                 // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
+    bool sampled_ = false;  // a frame's sample has been taken
     bool doorInterlockOn_ = false;
     RunRecord record_;
 };
@@ -186,10 +187,10 @@ void Run::passRoute(double previousPosition) {
     while (section_ + 1 < static_cast<int>(signals.size()) &&
            signals[static_cast<std::size_t>(section_ + 1)].position <= x) {
         ++section_;
-        if (x > previousPosition || record_.samples.empty()) {
+        if (x > previousPosition || !sampled_) {
             const auto signal = static_cast<std::size_t>(section_);
             const SignalPassage passage{signal, time_, aspects_[signal]};
-            if (!record_.samples.empty()) {
+            if (sampled_) {
                 record_.signalPassages.push_back(passage);
             }
             record_.signals.push_back(passage);
@@ -340,6 +341,8 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
             }
             heldTold_ = false;
         }
+        record_.summary.protectionCameOn =
+            record_.summary.protectionCameOn || (is && change.flag == kProtectionActive);
         if (is && change.count != nullptr) {
             ++(record_.summary.*change.count);
         }
@@ -438,11 +441,17 @@ RunRecord Run::run() {
         permitted_ = sample.permitted;
         noteChanges(previous, sample, plugin);
         previous = sample;
-        record_.samples.push_back(sample);
-        if (options_.onSample) {
-            options_.onSample(sample);
+        sampled_ = true;
+        if (options_.keepSamples) {
+            record_.samples.push_back(sample);
         }
-        record_.summary.topSpeed = std::max(record_.summary.topSpeed, std::fabs(motion_.speed));
+        if (options_.onSample) {
+            options_.onSample(sample, record_);
+        }
+        RunSummary& summary = record_.summary;
+        summary.topSpeed = std::max(summary.topSpeed, std::fabs(motion_.speed));
+        summary.farthestFromStart =
+            std::max(summary.farthestFromStart, std::fabs(motion_.position - train.startPosition));
         if (finished()) {
             break;
         }
