@@ -76,7 +76,7 @@ private:
             const AspectChangeEvent& change = record_->aspectChanges[nextChange_];
             aspects_[change.signal] = change.aspect;
             if (change.aspect != 0) {
-                watching_[change.signal] = false;
+                watch(change.signal, false);
             }
             if (stopTarget_ >= 0 && stopTargetSignal() == static_cast<int>(change.signal)) {
                 staleTarget_ = change.aspect != stopTargetAspect_;
@@ -99,7 +99,7 @@ private:
                 outcome.passedAtStop = true;
                 outcome.protectionOn = sample.has(kProtectionActive);
             }
-            watching_[passage.signal] = true;
+            watch(passage.signal, true);
         }
     }
 
@@ -200,10 +200,12 @@ private:
         const bool protectionOn = sample.has(kProtectionActive);
         result_.protectionCameOn = result_.protectionCameOn || protectionOn;
         // How far beyond a signal passed at aspect 0, while it still shows 0.
-        for (std::size_t s = 0; s < signals_.size(); ++s) {
-            if (watching_[s]) {
-                SignalOutcome& outcome = result_.signals[s];
-                outcome.overrun = largest(outcome.overrun, x - signals_[s].position);
+        if (watchedCount_ > 0) {
+            for (std::size_t s = 0; s < signals_.size(); ++s) {
+                if (watching_[s]) {
+                    SignalOutcome& outcome = result_.signals[s];
+                    outcome.overrun = largest(outcome.overrun, x - signals_[s].position);
+                }
             }
         }
         // Standing short of a signal at aspect 0.
@@ -298,7 +300,14 @@ private:
     FrameSample previous_;
     bool sampled_ = false;
     std::vector<int32_t> aspects_;
+    void watch(std::size_t signal, bool on) {
+        if (watching_[signal] != on) {
+            watching_[signal] = on;
+            watchedCount_ += on ? 1 : -1;
+        }
+    }
     std::vector<bool> watching_;  // passed at aspect 0 and still showing it
+    int watchedCount_ = 0;        // how many are
     std::size_t nextChange_ = 0;
     std::size_t nextBeacon_ = 0;
     std::size_t nextSignal_ = 0;
@@ -360,6 +369,7 @@ DetailedRun runPoint(const CheckPlan& plan, std::size_t index, script::CallScrip
     RunOptions options;
     options.recording = recording;
     options.keepSamples = keepSamples;
+    options.keepEvents = keepSamples;  // a run in detail keeps its whole record
     options.onSample = [&analysis, &onSample](const FrameSample& sample, const RunRecord& soFar) {
         analysis.frame(sample, soFar);
         if (onSample) {

@@ -78,7 +78,7 @@ public:
 private:
     RunEvent& note(RunEvent::Kind kind, RunEvent::What what, int32_t value = 0,
                    std::size_t index = 0) {
-        RunEvent& event = record_.events.emplace_back();
+        RunEvent& event = options_.keepEvents ? record_.events.emplace_back() : (unkept_ = {});
         event.kind = kind;
         event.what = what;
         event.time = time_;
@@ -132,6 +132,7 @@ private:
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
     bool sampled_ = false;  // a frame's sample has been taken
+    RunEvent unkept_;       // the latest event, where the record keeps none
     bool doorInterlockOn_ = false;
     RunRecord record_;
 };

@@ -30,6 +30,8 @@ struct RunOptions {
     // The record keeps every frame's sample (for a chart); without, the record holds the
     // events, passages and summary only, and the run's memory does not grow with its frames.
     bool keepSamples = true;
+    // The record keeps the events (for an account); without, only their counts in the summary.
+    bool keepEvents = true;
 };
 
 RunRecord runScenario(const Scenario& scenario, const RunOptions& options = {});
