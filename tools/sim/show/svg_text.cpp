@@ -241,9 +241,9 @@ void LinePoints::put(Point p) {
         const double ahead = static_cast<double>(p.x - pending_.x) * (pending_.x - written_.x) +
                              static_cast<double>(p.y - pending_.y) * (pending_.y - written_.y);
         const double angle = std::remainder(std::atan2(dy, dx) - heading_, 2.0 * kPi);
-        if (ahead > 0.0 && angle >= low_turn_ && angle <= high_turn_) {
-            low_turn_ = std::max(low_turn_, angle - spread);
-            high_turn_ = std::min(high_turn_, angle + spread);
+        if (ahead > 0.0 && angle >= lowTurn_ && angle <= highTurn_) {
+            lowTurn_ = std::max(lowTurn_, angle - spread);
+            highTurn_ = std::min(highTurn_, angle + spread);
             pending_ = p;
             return;
         }
@@ -254,8 +254,8 @@ void LinePoints::put(Point p) {
         return;
     }
     heading_ = std::atan2(dy, dx);
-    low_turn_ = -spread;
-    high_turn_ = spread;
+    lowTurn_ = -spread;
+    highTurn_ = spread;
     pending_ = p;
     held_ = 2;
 }

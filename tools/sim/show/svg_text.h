@@ -27,13 +27,14 @@ std::vector<std::size_t> labelRows(const std::vector<double>& xs,
 // full line, to compare a chart with).
 enum class LineDetail { PixelColumns, EveryPoint };
 
-// The points of a line, to a hundredth of a pixel, with a few points per
-// pixel column whatever number of frames it holds: the first and the last that came in it,
-// and where the lowest and the highest value were first and last held, in the order they
-// came (the M4 aggregation, with each extreme at both ends of its stay). Where the line only
-// rises or only falls in a column, a point each pixel it moves; where it turns back, each
-// point where it turns, up to twelve. A point on the straight line from the one before it to
-// the one after is left out. Rasterised, the line is drawn as the one through every point.
+// The points of a line, to a hundredth of a pixel, with a few points per pixel column
+// whatever number of frames it holds: the first and the last that came in it, and where the
+// lowest and the highest value were first and last held, in the order they came (the M4
+// aggregation, with each extreme at both ends of its stay). Where the line only rises or only
+// falls in a column, a point each pixel it moves; where it turns back, each point where it
+// turns, up to twelve. A point that lies within kStraight of the straight line from the
+// point before it to the one after (with every point left out between) is left out too.
+// Rasterised, the line is drawn as the one through every point.
 class LinePoints {
 public:
     static constexpr const char* kFaintScale = "scale(.1)";
@@ -83,7 +84,7 @@ private:
     // heading to the first of them, and how far to either side of it.
     static constexpr double kStraight = 0.05;  // px
     static constexpr double kPi = 3.14159265358979323846;
-    double heading_ = 0.0, low_turn_ = 0.0, high_turn_ = 0.0;
+    double heading_ = 0.0, lowTurn_ = 0.0, highTurn_ = 0.0;
 };
 
 }  // namespace velkor::sim::svg
