@@ -91,11 +91,15 @@ void runOneHour(benchmark::State& state, const std::string& scenario) {
         TraceWriter trace([&file](std::string_view rows) { file.write(rows); });
         trace.open();
         RunOptions options;
-        options.onSample = [&trace](const FrameSample& sample) { trace.write(sample); };
+        options.keepSamples = false;  // as velkor-sim run keeps them without a chart
+        frames = 0;
+        options.onSample = [&trace, &frames](const FrameSample& sample, const RunRecord&) {
+            trace.write(sample);
+            ++frames;
+        };
         const RunRecord record = runScenario(*read.scenario, options);
-        frames = record.samples.size();
         trace.flush();
-        if (!file.commit()) {
+        if (!file.finish() || !file.putInPlace()) {
             state.SkipWithError(file.error().c_str());
             return;
         }

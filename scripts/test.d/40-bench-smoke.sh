@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks built and each run once, so they cannot rot (no timing is judged), and
-# the instructions per Elapse under callgrind, which fail the stage when the busiest frame
-# takes more than 10 % above its reference count (a deterministic count, not a timing).
+# under callgrind the instructions per Elapse and per simulated frame of the demo, which
+# fail the stage when the busiest Elapse or the simulated frame takes more than 10 % above
+# its reference count (deterministic counts, not timings).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --preset bench >/dev/null
@@ -13,3 +14,4 @@ for benchmark in build/bench/velkor-bench-frame build/bench/velkor-bench-real-te
     fi
 done
 bash scripts/callgrind-elapse.sh
+bash scripts/callgrind-sim-frame.sh

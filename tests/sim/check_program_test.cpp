@@ -541,11 +541,16 @@ INSTANTIATE_TEST_SUITE_P(MidSweep, AWorkerThat, ::testing::ValuesIn(kWorkerFault
 
 TEST(CheckProgram, ProgressGoesToStandardErrorOnly) {
     TempFolder folder;
+    // The demo at 4 ms frames: its 90 runs on one worker take more than a second (a shorter
+    // sweep shows no progress), and a line per tenth.
+    std::string demo = readFile(std::string(VELKOR_EXAMPLES_DIR) + "/demo.toml");
+    const std::size_t step = demo.find("frame_step = 16");
+    ASSERT_NE(step, std::string::npos);
+    demo.replace(step, std::string("frame_step = 16").size(), "frame_step = 4");
     const Finished run =
-        runCheck(folder, {"check", std::string(VELKOR_EXAMPLES_DIR) + "/demo.toml", "--jobs", "1"});
+        runCheck(folder, {"check", routeFile(folder, "demo.toml", demo), "--jobs", "1"});
     EXPECT_EQ(run.out.rfind("velkor-sim check: ", 0), 0u) << run.out;
     EXPECT_EQ(run.out.find(" runs ("), std::string::npos) << run.out;
-    // The demo's 90 runs on one worker take more than a second: a line per tenth.
     EXPECT_NE(run.err.find("of 90 runs (100 %)"), std::string::npos) << run.err;
 }
 

@@ -96,7 +96,7 @@ constexpr double kTestStall = 1.0;  // s
 // The frames of one run of the plan, counted in this process.
 std::size_t framesOfRun(const CheckPlan& plan, std::size_t index) {
     std::size_t frames = 0;
-    runGridPoint(plan, index, [&frames](const FrameSample&) { ++frames; });
+    runGridPoint(plan, index, [&frames](const FrameSample&, const RunRecord&) { ++frames; });
     return frames;
 }
 

@@ -41,7 +41,7 @@ TEST(LineCharts, TheRunsChartShowsTheLimitAndTheGradientOnEitherAxis) {
     const RunRecord record = runScenario(line);
     for (ChartAxis axis : {ChartAxis::Position, ChartAxis::Time}) {
         const std::string svg = drawChart(line, record, "t", axis);
-        EXPECT_EQ(count(svg, std::string("<title>") + kLineLimitName + "</title></polyline>"), 1u);
+        EXPECT_EQ(count(svg, std::string("<title>") + kLineLimitName + "</title></path>"), 1u);
         EXPECT_EQ(count(svg, ">Gradient (‰)</text>"), 1u);
         // Falling then rising, each told once where it starts; the level start untold.
         const std::size_t falling = svg.find(">−12.5</text>");

@@ -109,7 +109,10 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
                   static_cast<std::size_t>(risingEdges(record_, kDoorsOpen)));
         EXPECT_EQ(count(svg, "<title>beacon at "), record_.beaconPassages.size());
         EXPECT_EQ(count(svg, "<title>signal "), record_.signals.size());
-        EXPECT_EQ(count(svg, "<polyline"), count(svg, "</polyline>"));
+        // Each line is closed after its series' name, as each beacon mark after its own.
+        EXPECT_GT(count(svg, "<path fill=\"none\""), 0u);
+        EXPECT_EQ(count(svg, "<path fill=\"none\"") + record_.beaconPassages.size(),
+                  count(svg, "</title></path>"));
     }
 }
 

@@ -342,6 +342,15 @@ std::string formatCall(const Call& call) {
 }
 
 std::string callScriptText(const CallScript& script) {
+    std::string text = callScriptHead(script);
+    for (const Call& call : script.calls) {
+        text += formatCall(call);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string callScriptHead(const CallScript& script) {
     std::string text = "# Recorded by velkor-sim: the host calls of one run, for velkor-replay.\n";
     const auto addFile = [&text](const char* word,
                                  const std::optional<std::vector<std::string>>& lines) {
@@ -354,10 +363,6 @@ std::string callScriptText(const CallScript& script) {
     };
     addFile("module-ini", script.moduleIni);
     addFile("cwd-ini", script.cwdIni);
-    for (const Call& call : script.calls) {
-        text += formatCall(call);
-        text += '\n';
-    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ struct CallScript {
     std::vector<Call> calls;
 };
 
+// Sees each call as a host stand-in makes it (a recording written as the run goes).
+using CallSink = std::function<void(const Call& call)>;
+
 struct ParseResult {
     CallScript script;
     std::string error;  // empty when the script is good; else names the line
@@ -76,6 +80,8 @@ std::string formatCall(const Call& call);
 // A script as text, as velkor-sim records a run: a comment, the settings files' lines, then
 // one line per call; parseCallScript reads it back to the same script.
 std::string callScriptText(const CallScript& script);
+// The same text up to the first call, for a recording that adds the calls as they are made.
+std::string callScriptHead(const CallScript& script);
 
 // The shortest decimal text that reads back to exactly this float.
 std::string formatShortestReal(float value);

@@ -11,7 +11,8 @@ namespace {
 
 // The call made through one entry point; its arguments follow from the entry point's type.
 template <typename Function>
-CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* sound) {
+CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* sound,
+                  const WritableEntries* writable) {
     constexpr ArgumentShape shape = argumentShapeOf<Function>();
     CallAnswer answer;
     if constexpr (shape == ArgumentShape::None) {
@@ -33,8 +34,12 @@ CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* 
         VehicleState state{};
         state.speed = call.real;
         state.time = call.number;
-        std::fill(panel, panel + kArrayEntries, kArraySentinel);
-        std::fill(sound, sound + kArrayEntries, kArraySentinel);
+        if (writable == nullptr) {
+            std::fill(panel, panel + kArrayEntries, kArraySentinel);
+            std::fill(sound, sound + kArrayEntries, kArraySentinel);
+        } else {
+            writable->refill(panel, sound);
+        }
         answer.kind = CallAnswer::Kind::Command;
         answer.command = function(state, panel, sound);
     } else {
@@ -50,11 +55,12 @@ CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* 
 
 }  // namespace
 
-CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound) {
+CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound,
+                   const WritableEntries* writable) {
     switch (call.name) {
 #define VELKOR_PERFORM(name) \
     case CallName::name:     \
-        return invoke(plugin.name, call, panel, sound);
+        return invoke(plugin.name, call, panel, sound, writable);
         VELKOR_FOR_EACH_ENTRY_POINT(VELKOR_PERFORM)
 #undef VELKOR_PERFORM
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/call_script.h"
+#include "common/host_arrays.h"
 #include "plugin/entry_points.h"
 
 namespace velkor::script {
@@ -20,7 +21,9 @@ struct CallAnswer {
 
 // Makes the call against these entry points, with its arguments as the host passes them.
 // An Elapse gets panel and sound, kArrayEntries each, with every entry set to
-// kArraySentinel first.
-CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound);
+// kArraySentinel first; or, given the entries the plug-in can write (and arrays that hold
+// the sentinel in every other entry), with those entries set to it.
+CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound,
+                   const WritableEntries* writable = nullptr);
 
 }  // namespace velkor::script

@@ -106,7 +106,7 @@ export class ChartView {
     picture.classList.add('chart-picture');
     const title = picture.querySelector('text[y="38"]')?.textContent ?? '';
     const summary = picture.querySelector('text[y="62"]')?.textContent ?? '';
-    for (const line of picture.querySelectorAll('polyline')) {
+    for (const line of picture.querySelectorAll('path')) {
       const series = SERIES[line.querySelector('title')?.textContent];
       if (series) line.classList.add(series);
     }

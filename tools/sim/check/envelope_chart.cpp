@@ -23,7 +23,8 @@ constexpr double kRight = 1240;
 constexpr double kTop = 160;
 constexpr double kBottom = 560;
 constexpr double kLabelRow = 15;
-constexpr double kCharWidth = 6.4;  // of the 11 px labels, about
+constexpr double kCharWidth = 6.4;    // of the 11 px labels, about
+constexpr double kRunOpacity = 0.45;  // of each run's line
 
 constexpr const char* kWorstColours[] = {"#e03131", "#1971c2", "#2f9e44", "#f08c00",
                                          "#9c36b5", "#0c8599", "#e64980", "#5c940d"};
@@ -43,8 +44,9 @@ const char* severityColour(Severity severity) {
 class Envelope {
 public:
     Envelope(const CheckPlan& plan, const CheckReport& report,
-             const std::vector<RunResult>& results, const std::vector<DetailedRun>& worst)
-        : plan_(plan), report_(report), results_(results), worst_(worst) {
+             const std::vector<RunResult>& results, const std::vector<DetailedRun>& worst,
+             svg::LineDetail detail)
+        : plan_(plan), report_(report), results_(results), worst_(worst), detail_(detail) {
         xMin_ = plan.route.extentStart;
         xMax_ = plan.route.extentEnd;
         double top = 10.0;
@@ -78,7 +80,9 @@ public:
             ".tick{font-size:12px;fill:#495057}\n.label{font-size:11px;fill:#343a40}\n"
             ".legend{font-size:13px;fill:#212529}\n"
             ".signal{stroke:#495057;stroke-width:1;stroke-dasharray:3 3}\n"
-            ".run{fill:none;stroke:#adb5bd;stroke-width:0.7;stroke-opacity:0.45}\n"
+            ".run{fill:none;stroke:#adb5bd;stroke-width:7;stroke-opacity:" +
+            svg::fixed(kRunOpacity, 2) +
+            "}\n"
             ".beacon{fill:#0ca678;stroke:#087f5b;stroke-width:1}\n</style>\n"
             "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
         const std::string title =
@@ -185,24 +189,48 @@ private:
         }
     }
 
-    void polyline(const std::vector<std::pair<double, double>>& points, const std::string& attrs) {
-        svg::ColumnThinner thinner;
+    void line(const std::vector<std::pair<double, double>>& points, const std::string& attrs,
+              bool faint = false) {
+        svg::LinePoints thinner(detail_, faint);
         for (const auto& [x, v] : points) {
             thinner.add(px(x), py(v));
         }
         const std::string text = thinner.take();
         if (!text.empty()) {
-            svg_ += "<polyline " + attrs + " points=\"" + text + "\"/>\n";
+            svg_ += "<path " + attrs + " d=\"" + text + "\"/>\n";
         }
     }
 
+    // Runs with the same profile (axes that changed nothing in them) are drawn once, as
+    // strong as that many of the faint lines drawn over each other (but where every line is
+    // drawn in full).
     void allRuns() {
+        std::vector<const RunResult*> drawn;
+        std::vector<int> times;
         for (const RunResult& result : results_) {
-            std::vector<std::pair<double, double>> points;
-            for (std::size_t i = 0; i + 1 < result.profile.size(); i += 2) {
-                points.emplace_back(result.profile[i], result.profile[i + 1]);
+            const auto same = std::find_if(drawn.begin(), drawn.end(), [&](const RunResult* r) {
+                return r->profile == result.profile;
+            });
+            if (same == drawn.end() || detail_ == svg::LineDetail::EveryPoint) {
+                drawn.push_back(&result);
+                times.push_back(1);
+            } else {
+                ++times[static_cast<std::size_t>(same - drawn.begin())];
             }
-            polyline(points, "class=\"run\"");
+        }
+        for (std::size_t d = 0; d < drawn.size(); ++d) {
+            std::vector<std::pair<double, double>> points;
+            const std::vector<float>& profile = drawn[d]->profile;
+            for (std::size_t i = 0; i + 1 < profile.size(); i += 2) {
+                points.emplace_back(profile[i], profile[i + 1]);
+            }
+            std::string attrs =
+                "class=\"run\" transform=\"" + std::string(svg::LinePoints::kFaintScale) + "\"";
+            if (times[d] > 1) {
+                const double opacity = 1.0 - std::pow(1.0 - kRunOpacity, times[d]);
+                attrs += " style=\"stroke-opacity:" + svg::fixed(opacity, 3) + "\"";
+            }
+            line(points, attrs, true);
         }
     }
 
@@ -212,8 +240,8 @@ private:
             std::vector<std::pair<double, double>> permitted;
             std::vector<std::pair<double, double>> speed;
             auto flushPermitted = [&]() {
-                polyline(permitted, std::string("fill=\"none\" stroke=\"") + colour +
-                                        "\" stroke-width=\"1.3\" stroke-dasharray=\"6 4\"");
+                line(permitted, std::string("fill=\"none\" stroke=\"") + colour +
+                                    "\" stroke-width=\"1.3\" stroke-dasharray=\"6 4\"");
                 permitted.clear();
             };
             for (const FrameSample& s : worst_[w].record.samples) {
@@ -225,8 +253,7 @@ private:
                 }
             }
             flushPermitted();
-            polyline(speed,
-                     std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"2\"");
+            line(speed, std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"2\"");
         }
     }
 
@@ -326,6 +353,7 @@ private:
     const CheckReport& report_;
     const std::vector<RunResult>& results_;
     const std::vector<DetailedRun>& worst_;
+    svg::LineDetail detail_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     std::vector<std::size_t> rows_;
     double beaconRows_ = 0;
@@ -336,8 +364,8 @@ private:
 
 std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
                               const std::vector<RunResult>& results,
-                              const std::vector<DetailedRun>& worst) {
-    return Envelope(plan, report, results, worst).draw();
+                              const std::vector<DetailedRun>& worst, svg::LineDetail detail) {
+    return Envelope(plan, report, results, worst, detail).draw();
 }
 
 }  // namespace velkor::sim

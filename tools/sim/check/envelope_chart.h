@@ -9,11 +9,14 @@
 
 #include "sim/check/check_report.h"
 #include "sim/check/grid_run.h"
+#include "sim/show/svg_text.h"
 
 namespace velkor::sim {
 
+// Its lines keep at most four points per pixel column unless detail asks for every point.
 std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
                               const std::vector<RunResult>& results,
-                              const std::vector<DetailedRun>& worst);
+                              const std::vector<DetailedRun>& worst,
+                              svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 }  // namespace velkor::sim

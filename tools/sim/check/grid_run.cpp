@@ -5,6 +5,7 @@
 
 #include "common/host_arrays.h"
 #include "pattern/beacon_codes.h"
+#include "sim/run/plugin_host.h"
 #include "sim/run/simulation.h"
 
 namespace velkor::sim {
@@ -22,13 +23,12 @@ double smallest(double current, double value) {
     return std::isnan(current) ? value : std::min(current, value);
 }
 
-// Walks a run's record frame by frame, with the route's events in time order, and fills
-// the run's result.
+// Follows a run frame by frame as it goes, with the route's events in time order, and fills
+// the run's result: nothing of it grows with the run's frames.
 class RunAnalysis {
 public:
-    RunAnalysis(const CheckPlan& plan, const Scenario& variant, const RunRecord& record,
-                RunResult& result)
-        : plan_(plan), signals_(variant.signals), record_(record), result_(result) {
+    RunAnalysis(const CheckPlan& plan, const Scenario& variant, RunResult& result)
+        : plan_(plan), signals_(variant.signals), result_(result) {
         for (const Signal& signal : signals_) {
             aspects_.push_back(signal.aspect);
         }
@@ -39,17 +39,20 @@ public:
         bucketWidth_ = (plan.route.extentEnd - plan.route.extentStart) / kProfilePoints;
     }
 
-    void run() {
-        const FrameSample* previous = nullptr;
-        for (const FrameSample& sample : record_.samples) {
-            catchUp(sample);
-            measure(sample, previous);
-            previous = &sample;
+    // A frame, with the record so far: its events up to this frame.
+    void frame(const FrameSample& sample, const RunRecord& soFar) {
+        record_ = &soFar;
+        catchUp(sample);
+        measure(sample, sampled_ ? &previous_ : nullptr);
+        previous_ = sample;
+        sampled_ = true;
+    }
+
+    void finish(const RunRecord& record) {
+        if (sampled_) {
+            addProfilePoint(previous_, true);
         }
-        if (previous != nullptr) {
-            addProfilePoint(*previous, true);
-        }
-        const RunSummary& summary = record_.summary;
+        const RunSummary& summary = record.summary;
         result_.topSpeed = summary.topSpeed;
         result_.endPosition = summary.endPosition;
         result_.endTime = summary.endTime;
@@ -67,27 +70,27 @@ private:
 
     void catchUp(const FrameSample& sample) {
         const int32_t t = sample.time;
-        for (; nextChange_ < record_.aspectChanges.size() &&
-               record_.aspectChanges[nextChange_].time <= t;
+        for (; nextChange_ < record_->aspectChanges.size() &&
+               record_->aspectChanges[nextChange_].time <= t;
              ++nextChange_) {
-            const AspectChangeEvent& change = record_.aspectChanges[nextChange_];
+            const AspectChangeEvent& change = record_->aspectChanges[nextChange_];
             aspects_[change.signal] = change.aspect;
             if (change.aspect != 0) {
-                watching_[change.signal] = false;
+                watch(change.signal, false);
             }
             if (stopTarget_ >= 0 && stopTargetSignal() == static_cast<int>(change.signal)) {
                 staleTarget_ = change.aspect != stopTargetAspect_;
             }
         }
-        for (; nextBeacon_ < record_.beaconPassages.size() &&
-               record_.beaconPassages[nextBeacon_].time <= t;
+        for (; nextBeacon_ < record_->beaconPassages.size() &&
+               record_->beaconPassages[nextBeacon_].time <= t;
              ++nextBeacon_) {
-            passBeacon(record_.beaconPassages[nextBeacon_]);
+            passBeacon(record_->beaconPassages[nextBeacon_]);
         }
-        for (; nextSignal_ < record_.signalPassages.size() &&
-               record_.signalPassages[nextSignal_].time <= t;
+        for (; nextSignal_ < record_->signalPassages.size() &&
+               record_->signalPassages[nextSignal_].time <= t;
              ++nextSignal_) {
-            const SignalPassage& passage = record_.signalPassages[nextSignal_];
+            const SignalPassage& passage = record_->signalPassages[nextSignal_];
             if (passage.aspect != 0) {
                 continue;
             }
@@ -96,7 +99,7 @@ private:
                 outcome.passedAtStop = true;
                 outcome.protectionOn = sample.has(kProtectionActive);
             }
-            watching_[passage.signal] = true;
+            watch(passage.signal, true);
         }
     }
 
@@ -197,10 +200,12 @@ private:
         const bool protectionOn = sample.has(kProtectionActive);
         result_.protectionCameOn = result_.protectionCameOn || protectionOn;
         // How far beyond a signal passed at aspect 0, while it still shows 0.
-        for (std::size_t s = 0; s < signals_.size(); ++s) {
-            if (watching_[s]) {
-                SignalOutcome& outcome = result_.signals[s];
-                outcome.overrun = largest(outcome.overrun, x - signals_[s].position);
+        if (watchedCount_ > 0) {
+            for (std::size_t s = 0; s < signals_.size(); ++s) {
+                if (watching_[s]) {
+                    SignalOutcome& outcome = result_.signals[s];
+                    outcome.overrun = largest(outcome.overrun, x - signals_[s].position);
+                }
             }
         }
         // Standing short of a signal at aspect 0.
@@ -290,10 +295,19 @@ private:
 
     const CheckPlan& plan_;
     const std::vector<Signal>& signals_;
-    const RunRecord& record_;
+    const RunRecord* record_ = nullptr;  // so far, at the latest frame
     RunResult& result_;
+    FrameSample previous_;
+    bool sampled_ = false;
     std::vector<int32_t> aspects_;
+    void watch(std::size_t signal, bool on) {
+        if (watching_[signal] != on) {
+            watching_[signal] = on;
+            watchedCount_ += on ? 1 : -1;
+        }
+    }
     std::vector<bool> watching_;  // passed at aspect 0 and still showing it
+    int watchedCount_ = 0;        // how many are
     std::size_t nextChange_ = 0;
     std::size_t nextBeacon_ = 0;
     std::size_t nextSignal_ = 0;
@@ -308,7 +322,7 @@ private:
 }  // namespace
 
 uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const int32_t* panel,
-                          const int32_t* sound) {
+                          const int32_t* sound, const script::WritableEntries* writable) {
     const auto add = [&digest](int32_t value) {
         auto bits = static_cast<uint32_t>(value);
         for (int i = 0; i < 4; ++i) {
@@ -320,11 +334,23 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
     add(command.power);
     add(command.reverser);
     add(command.constantSpeed);
+    const auto addWritten = [&add](const int32_t* array, int32_t i) {
+        if (array[i] != script::kArraySentinel) {
+            add(i);
+            add(array[i]);
+        }
+    };
     for (const int32_t* array : {panel, sound}) {
-        for (int32_t i = 0; i < script::kArrayEntries; ++i) {
-            if (array[i] != script::kArraySentinel) {
-                add(i);
-                add(array[i]);
+        if (writable != nullptr) {
+            for (const script::EntryRange& range :
+                 array == panel ? writable->panel : writable->sound) {
+                for (int32_t i = range.first; i < range.first + range.count; ++i) {
+                    addWritten(array, i);
+                }
+            }
+        } else {
+            for (int32_t i = 0; i < script::kArrayEntries; ++i) {
+                addWritten(array, i);
             }
         }
         add(-1);
@@ -332,27 +358,44 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
     return digest;
 }
 
-DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording, const SampleObserver& onSample) {
+namespace {
+
+DetailedRun runPoint(const CheckPlan& plan, std::size_t index, script::CallScript* recording,
+                     const SampleObserver& onSample, bool keepSamples) {
     DetailedRun run;
     const Scenario variant = scenarioAt(plan.scenario, plan.grid, index);
     uint64_t digest = kEmptyDigest;
+    RunAnalysis analysis(plan, variant, run.result);
     RunOptions options;
     options.recording = recording;
-    options.onSample = onSample;
+    options.keepSamples = keepSamples;
+    options.keepEvents = keepSamples;  // a run in detail keeps its whole record
+    options.onSample = [&analysis, &onSample](const FrameSample& sample, const RunRecord& soFar) {
+        analysis.frame(sample, soFar);
+        if (onSample) {
+            onSample(sample, soFar);
+        }
+    };
     options.observer = [&digest](const HandleCommand& command, const int32_t* panel,
                                  const int32_t* sound) {
-        digest = addFrameToDigest(digest, command, panel, sound);
+        digest = addFrameToDigest(digest, command, panel, sound, &pluginWritableEntries());
     };
     run.record = runScenario(variant, options);
+    analysis.finish(run.record);
     run.result.index = index;
     run.result.outputDigest = digest;
-    RunAnalysis(plan, variant, run.record, run.result).run();
     return run;
 }
 
+}  // namespace
+
+DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
+                                 script::CallScript* recording, const SampleObserver& onSample) {
+    return runPoint(plan, index, recording, onSample, true);
+}
+
 RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample) {
-    return runGridPointInDetail(plan, index, nullptr, onSample).result;
+    return runPoint(plan, index, nullptr, onSample, false).result;
 }
 
 }  // namespace velkor::sim

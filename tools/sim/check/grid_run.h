@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/call_script.h"
+#include "common/host_arrays.h"
 #include "sim/check/check_plan.h"
 #include "sim/check/run_result.h"
 #include "sim/run/run_record.h"
@@ -28,9 +29,10 @@ DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
                                  const SampleObserver& onSample = {});
 
 // The digest of one frame's outputs, added to a running digest: the handle command, then
-// every panel and sound entry the plug-in wrote, with its index.
+// every panel and sound entry the plug-in wrote, with its index. Given the entries the
+// plug-in can write, only those are looked at: every other one holds the sentinel.
 uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const int32_t* panel,
-                          const int32_t* sound);
+                          const int32_t* sound, const script::WritableEntries* writable = nullptr);
 inline constexpr uint64_t kEmptyDigest = 14695981039346656037ull;
 
 }  // namespace velkor::sim

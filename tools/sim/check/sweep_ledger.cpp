@@ -109,7 +109,7 @@ std::string workerAnswer(const CheckPlan& plan, uint32_t index,
     using Clock = WorkerRuns::Clock;
     unsigned frames = 0;
     Clock::time_point told = Clock::now();
-    const auto onSample = [&](const FrameSample& sample) {
+    const auto onSample = [&](const FrameSample& sample, const RunRecord&) {
         if (hook) {
             hook(index, sample.time);
         }

@@ -24,6 +24,12 @@
 
 namespace velkor::sim {
 
+namespace {
+
+constexpr std::size_t kRecordingBlock = 1 << 16;  // bytes of call lines written at a time
+
+}  // namespace
+
 void addRunOptions(CLI::App& app, RunArguments& a) {
     app.add_option("SCENARIO", a.scenarioPath,
                    "Scenario file (TOML), - for the standard input; without it, the demo")
@@ -112,14 +118,32 @@ int runCommand(const RunArguments& a) {
         traceWriter.emplace([traceFile](std::string_view rows) { traceFile->write(rows); });
         traceWriter->open();
     }
-    script::CallScript recording;
+    // The recording too is written as the run goes, its calls a block at a time.
+    std::string recorded;
+    const auto flushRecording = [&recorded, recordFile]() {
+        recordFile->write(recorded);
+        recorded.clear();
+    };
     RunOptions options;
+    if (recordFile != nullptr) {
+        script::CallScript head;
+        head.moduleIni = moduleIniLines(scenario.settings);
+        recorded = script::callScriptHead(head);
+        options.onCall = [&recorded, &flushRecording](const script::Call& call) {
+            recorded += script::formatCall(call);
+            recorded += '\n';
+            if (recorded.size() >= kRecordingBlock) {
+                flushRecording();
+            }
+        };
+    }
+    // Without a chart nothing needs every frame: the run's memory stays flat.
+    options.keepSamples = chartFile != nullptr;
     if (traceWriter) {
-        options.onSample = [&traceWriter](const FrameSample& sample) {
+        options.onSample = [&traceWriter](const FrameSample& sample, const RunRecord&) {
             traceWriter->write(sample);
         };
     }
-    options.recording = recordFile != nullptr ? &recording : nullptr;
     const RunRecord run = runScenario(scenario, options);
 
     const std::string account =
@@ -143,7 +167,7 @@ int runCommand(const RunArguments& a) {
         }
     }
     if (recordFile != nullptr) {
-        recordFile->write(script::callScriptText(recording));
+        flushRecording();
     }
     if (notWritten.empty() && !outputs.commit()) {
         notWritten = outputs.error();

@@ -50,8 +50,20 @@ Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowled
       model_(train),
       line_(spec.keepsLine ? line : nullptr),
       keeper_(spec.keeperOn ? DriverAction::Keeper::On : DriverAction::Keeper::Off),
-      braking_(spec.braking),
-      actionDone_(spec.actions.size(), false) {}
+      braking_(spec.braking) {
+    // The actions in the order their triggers come: by time, and by position.
+    for (std::size_t i = 0; i < spec.actions.size(); ++i) {
+        (spec.actions[i].trigger.kind == Trigger::Kind::Time ? byTime_ : byPosition_).push_back(i);
+    }
+    const auto& actions = spec.actions;
+    std::stable_sort(byTime_.begin(), byTime_.end(), [&actions](std::size_t a, std::size_t b) {
+        return actions[a].trigger.time < actions[b].trigger.time;
+    });
+    std::stable_sort(byPosition_.begin(), byPosition_.end(),
+                     [&actions](std::size_t a, std::size_t b) {
+                         return actions[a].trigger.position < actions[b].trigger.position;
+                     });
+}
 
 void Driver::start(DriverControls& controls) {
     doorsOpen_ = train_.startDoorsOpen;
@@ -123,9 +135,20 @@ void Driver::perform(const DriverAction& action, DriverControls& controls) {
 }
 
 void Driver::runDueActions(const CabView& cab, DriverControls& controls) {
-    for (std::size_t i = 0; i < spec_.actions.size(); ++i) {
-        if (!actionDone_[i] && reached(spec_.actions[i].trigger, cab)) {
-            actionDone_[i] = true;
+    // Those whose trigger is reached, at the front of each queue, in the scenario's order.
+    const auto dueAt = [this, &cab](const std::vector<std::size_t>& order, std::size_t next) {
+        return next < order.size() && reached(spec_.actions[order[next]].trigger, cab);
+    };
+    if (dueAt(byTime_, timeQueue_) || dueAt(byPosition_, positionQueue_)) {
+        due_.clear();
+        while (dueAt(byTime_, timeQueue_)) {
+            due_.push_back(byTime_[timeQueue_++]);
+        }
+        while (dueAt(byPosition_, positionQueue_)) {
+            due_.push_back(byPosition_[positionQueue_++]);
+        }
+        std::sort(due_.begin(), due_.end());
+        for (const std::size_t i : due_) {
             perform(spec_.actions[i].action, controls);
         }
     }

@@ -87,8 +87,12 @@ private:
     bool chimeHeard_ = false;
     bool brakingForCurve_ = false;  // no power until the lower speed or the stop is reached
     static constexpr int32_t kNotSeen = INT32_MIN;
-    int32_t brakingSeen_ = kNotSeen;  // when a late driver saw that braking was due
-    std::vector<bool> actionDone_;
+    int32_t brakingSeen_ = kNotSeen;       // when a late driver saw that braking was due
+    std::vector<std::size_t> byTime_;      // the actions triggered by time, by their time
+    std::vector<std::size_t> byPosition_;  // and by position, by their position
+    std::size_t timeQueue_ = 0;            // the first of each not yet done
+    std::size_t positionQueue_ = 0;
+    std::vector<std::size_t> due_;
     std::size_t nextStop_ = 0;
     bool standing_ = false;  // at the next stop, doing its dwell
     int32_t arrival_ = 0;

@@ -20,11 +20,14 @@ class PluginHost {
 public:
     // Puts the plug-in into the state that loading the library gives when the settings
     // file beside it holds these settings. recording: where every call is added, or null.
-    PluginHost(const std::vector<SettingValue>& settings, script::CallScript* recording);
+    // onCall: sees every call as it is made, when set.
+    PluginHost(const std::vector<SettingValue>& settings, script::CallScript* recording,
+               script::CallSink onCall = {});
 
     // Adds the call to the recording, then makes that same call through the plug-in's
     // entry points as the host makes it. An Elapse starts with the host's panel and sound
-    // arrays holding the sentinel, so the entries that the plug-in wrote can be told.
+    // arrays holding the sentinel, so the entries that the plug-in wrote can be told: the
+    // arrays hold it from the start, and the entries the plug-in can write get it again.
     script::CallAnswer perform(const script::Call& call);
 
     const std::array<int32_t, script::kArrayEntries>& panel() const { return panel_; }
@@ -32,10 +35,16 @@ public:
 
 private:
     script::CallScript* recording_;
+    script::CallSink onCall_;
+    const script::WritableEntries& writable_;
     EntryPoints plugin_;
     std::array<int32_t, script::kArrayEntries> panel_{};
     std::array<int32_t, script::kArrayEntries> sound_{};
 };
+
+// The entries of the host arrays that the linked plug-in can write: those of its devices'
+// output tables.
+const script::WritableEntries& pluginWritableEntries();
 
 // The settings file beside the library, as lines, that makes the library load with these
 // settings: the section and every key of the plug-in's key table, in its order.

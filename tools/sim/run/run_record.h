@@ -132,6 +132,8 @@ struct RunSummary {
     double startPosition = 0.0;
     double endPosition = 0.0;
     double topSpeed = 0.0;
+    double farthestFromStart = 0.0;  // m, the front at any frame
+    bool protectionCameOn = false;   // in any frame
     int approachWarnings = 0;
     int serviceBrakes = 0;
     int emergencyBrakes = 0;

@@ -23,14 +23,22 @@ public:
     Run(const Scenario& scenario, const RunOptions& options)
         : scenario_(scenario),
           options_(options),
-          host_(scenario.settings, options.recording),
+          host_(scenario.settings, options.recording, options.onCall),
           model_(scenario.train, scenario.gradients),
           line_(lineKnowledge(scenario)),  // the line as a driver who keeps it knows it
           driver_(scenario.driver, scenario.train, &line_) {
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
-            changeDone_.emplace_back(signal.changes.size(), false);
             changeReached_.emplace_back(signal.changes.size(), kNotReached);
+        }
+        for (std::size_t s = 0; s < scenario.signals.size(); ++s) {
+            for (std::size_t c = 0; c < scenario.signals[s].changes.size(); ++c) {
+                pendingChanges_.push_back({s, c});
+            }
+        }
+        while (nextBeacon_ < scenario.beacons.size() &&
+               scenario.beacons[nextBeacon_].position < scenario.train.startPosition) {
+            ++nextBeacon_;
         }
         doorInterlockOn_ = integerSetting(scenario.settings, "DIR", 0) != 0;
     }
@@ -70,7 +78,7 @@ public:
 private:
     RunEvent& note(RunEvent::Kind kind, RunEvent::What what, int32_t value = 0,
                    std::size_t index = 0) {
-        RunEvent& event = record_.events.emplace_back();
+        RunEvent& event = options_.keepEvents ? record_.events.emplace_back() : (unkept_ = {});
         event.kind = kind;
         event.what = what;
         event.time = time_;
@@ -114,12 +122,17 @@ private:
     TargetsInForce targets_;  // the beacons that set the stop target and the restriction
     bool heldTold_ = false;   // the service brake's hold below the permitted speed is told
     std::vector<int32_t> aspects_;
-    std::vector<std::vector<bool>> changeDone_;
+    struct ChangeRef {
+        std::size_t signal, change;
+    };
+    std::vector<ChangeRef> pendingChanges_;  // the aspect changes not yet made, in order
     static constexpr int32_t kNotReached = INT32_MIN;
     std::vector<std::vector<int32_t>> changeReached_;  // when the train reached its point
     int section_ = -1;                                 // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
+    bool sampled_ = false;  // a frame's sample has been taken
+    RunEvent unkept_;       // the latest event, where the record keeps none
     bool doorInterlockOn_ = false;
     RunRecord record_;
 };
@@ -156,18 +169,18 @@ void Run::passRoute(double previousPosition) {
     const double x = motion_.position;
     const auto& signals = scenario_.signals;
     // Signals change at their times, or when the train reaches a point.
-    for (std::size_t s = 0; s < signals.size(); ++s) {
-        for (std::size_t c = 0; c < signals[s].changes.size(); ++c) {
-            const AspectChange& change = signals[s].changes[c];
-            if (changeDone_[s][c] || !changeDue(change, changeReached_[s][c])) {
-                continue;
-            }
-            changeDone_[s][c] = true;
-            if (aspects_[s] != change.aspect) {
-                aspects_[s] = change.aspect;
-                record_.aspectChanges.push_back({s, time_, change.aspect});
-                note(RunEvent::Kind::Route, RunEvent::What::AspectChanged, change.aspect, s);
-            }
+    for (auto pending = pendingChanges_.begin(); pending != pendingChanges_.end();) {
+        const std::size_t s = pending->signal;
+        const AspectChange& change = signals[s].changes[pending->change];
+        if (!changeDue(change, changeReached_[s][pending->change])) {
+            ++pending;
+            continue;
+        }
+        pending = pendingChanges_.erase(pending);
+        if (aspects_[s] != change.aspect) {
+            aspects_[s] = change.aspect;
+            record_.aspectChanges.push_back({s, time_, change.aspect});
+            note(RunEvent::Kind::Route, RunEvent::What::AspectChanged, change.aspect, s);
         }
     }
     // The section the train is in: beyond the last signal its front has passed.
@@ -175,10 +188,10 @@ void Run::passRoute(double previousPosition) {
     while (section_ + 1 < static_cast<int>(signals.size()) &&
            signals[static_cast<std::size_t>(section_ + 1)].position <= x) {
         ++section_;
-        if (x > previousPosition || record_.samples.empty()) {
+        if (x > previousPosition || !sampled_) {
             const auto signal = static_cast<std::size_t>(section_);
             const SignalPassage passage{signal, time_, aspects_[signal]};
-            if (!record_.samples.empty()) {
+            if (sampled_) {
                 record_.signalPassages.push_back(passage);
             }
             record_.signals.push_back(passage);
@@ -192,12 +205,8 @@ void Run::passRoute(double previousPosition) {
         note(RunEvent::Kind::Route, RunEvent::What::SectionEntered, aspects_[signal], signal);
     }
     reportAspect();
-    // Beacons at or ahead of the start, as the front reaches them.
+    // Beacons at or ahead of the start (nextBeacon_ starts there), as the front reaches them.
     const auto& beacons = scenario_.beacons;
-    while (nextBeacon_ < beacons.size() &&
-           beacons[nextBeacon_].position < scenario_.train.startPosition) {
-        ++nextBeacon_;
-    }
     while (nextBeacon_ < beacons.size() && beacons[nextBeacon_].position <= x) {
         const Beacon& beacon = beacons[nextBeacon_++];
         BeaconData data{};
@@ -312,6 +321,9 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
     };
     noteLimit(before, now, plugin);
     for (const Change& change : kChanges) {
+        if (before.flags == now.flags) {
+            break;  // no flag changed
+        }
         const bool was = before.has(change.flag);
         const bool is = now.has(change.flag);
         if (was == is) {
@@ -330,6 +342,8 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
             }
             heldTold_ = false;
         }
+        record_.summary.protectionCameOn =
+            record_.summary.protectionCameOn || (is && change.flag == kProtectionActive);
         if (is && change.count != nullptr) {
             ++(record_.summary.*change.count);
         }
@@ -428,11 +442,17 @@ RunRecord Run::run() {
         permitted_ = sample.permitted;
         noteChanges(previous, sample, plugin);
         previous = sample;
-        record_.samples.push_back(sample);
-        if (options_.onSample) {
-            options_.onSample(sample);
+        sampled_ = true;
+        if (options_.keepSamples) {
+            record_.samples.push_back(sample);
         }
-        record_.summary.topSpeed = std::max(record_.summary.topSpeed, std::fabs(motion_.speed));
+        if (options_.onSample) {
+            options_.onSample(sample, record_);
+        }
+        RunSummary& summary = record_.summary;
+        summary.topSpeed = std::max(summary.topSpeed, std::fabs(motion_.speed));
+        summary.farthestFromStart =
+            std::max(summary.farthestFromStart, std::fabs(motion_.position - train.startPosition));
         if (finished()) {
             break;
         }

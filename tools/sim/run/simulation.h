@@ -18,13 +18,20 @@ namespace velkor::sim {
 using FrameObserver =
     std::function<void(const HandleCommand& command, const int32_t* panel, const int32_t* sound)>;
 
-// Sees every frame's sample as it is taken (the trace writes a row of it).
-using SampleObserver = std::function<void(const FrameSample& sample)>;
+// Sees every frame's sample as it is taken (the trace writes a row of it), with the record
+// so far: every event, passage and aspect change up to this frame.
+using SampleObserver = std::function<void(const FrameSample& sample, const RunRecord& soFar)>;
 
 struct RunOptions {
     script::CallScript* recording = nullptr;  // every host call, when set
+    script::CallSink onCall;                  // sees every host call as it is made
     SampleObserver onSample;
     FrameObserver observer;
+    // The record keeps every frame's sample (for a chart); without, the record holds the
+    // events, passages and summary only, and the run's memory does not grow with its frames.
+    bool keepSamples = true;
+    // The record keeps the events (for an account); without, only their counts in the summary.
+    bool keepEvents = true;
 };
 
 RunRecord runScenario(const Scenario& scenario, const RunOptions& options = {});

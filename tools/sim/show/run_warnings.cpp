@@ -56,10 +56,8 @@ std::string untilText(const RunSpec& run) {
 
 std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& record) {
     std::vector<RunWarning> warnings;
-    const bool protectionOn =
-        std::any_of(record.samples.begin(), record.samples.end(),
-                    [](const FrameSample& s) { return s.has(kProtectionActive); });
-    if (!protectionOn) {
+    const RunSummary& summary = record.summary;
+    if (!summary.protectionCameOn) {
         const bool switchedOff = integerSetting(scenario.settings, "PEnabled", 0) == 0;
         warnings.push_back(
             {"the pattern protection never came on: " + whyProtectionStayedOff(scenario),
@@ -67,14 +65,9 @@ std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& r
     }
     // Less than a metre from the start: a frame of creeping before the brake applies is no
     // run.
-    const double start = scenario.train.startPosition;
-    const bool moved =
-        std::any_of(record.samples.begin(), record.samples.end(),
-                    [start](const FrameSample& s) { return std::fabs(s.position - start) >= 1.0; });
-    if (!moved) {
-        const bool braked = std::any_of(
-            record.samples.begin(), record.samples.end(),
-            [](const FrameSample& s) { return s.has(kEmergencyBrake) || s.has(kServiceBrake); });
+    if (summary.farthestFromStart < 1.0) {
+        // A brake in any frame came on in it or before, from the first frame's none.
+        const bool braked = summary.serviceBrakes + summary.emergencyBrakes > 0;
         std::string why;
         std::string key = "driver";
         if (scenario.driver.speeds.empty() && !scenario.driver.keepsLine) {

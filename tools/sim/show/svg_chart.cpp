@@ -110,10 +110,11 @@ constexpr double kNarrowestWindow = 10.0;
 class Chart {
 public:
     Chart(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
-          const ChartWindow& window, double width)
+          const ChartWindow& window, double width, svg::LineDetail detail)
         : scenario_(scenario),
           record_(record),
           axis_(axis),
+          detail_(detail),
           width_(std::max(width, kPlotLeft + kPlotRightMargin + 100)),
           plotLeft_(width_ < kNarrowChart ? kNarrowPlotLeft : kPlotLeft),
           plotRight_(width_ - kPlotRightMargin) {
@@ -198,6 +199,7 @@ private:
     const Scenario& scenario_;
     const RunRecord& record_;
     ChartAxis axis_;
+    svg::LineDetail detail_;
     double width_;
     double plotLeft_;
     double plotRight_;
@@ -235,12 +237,11 @@ void Chart::axes() {
             ") rotate(-90)\" text-anchor=\"middle\">Speed (km/h)</text>\n";
 }
 
-// A polyline per stretch where the value exists, thinned to the lowest and highest value
-// of each pixel column so that long runs stay small and keep their shape.
+// A line per stretch where the value exists, of a few points per pixel column.
 template <typename Value>
 void Chart::line(const Series& series, Value value) {
     std::vector<std::string> pieces;
-    svg::ColumnThinner thinner;
+    svg::LinePoints thinner(detail_);
     auto endPiece = [&]() {
         std::string points = thinner.take();
         if (!points.empty()) {
@@ -257,11 +258,11 @@ void Chart::line(const Series& series, Value value) {
     }
     endPiece();
     for (const std::string& piece : pieces) {
-        svg_ += "<polyline fill=\"none\" stroke=\"" + std::string(series.colour) +
+        svg_ += "<path fill=\"none\" stroke=\"" + std::string(series.colour) +
                 "\" stroke-width=\"" + number(series.width) + "\" stroke-linejoin=\"round\"" +
                 (series.dash[0] != '\0' ? " stroke-dasharray=\"" + std::string(series.dash) + "\""
                                         : std::string()) +
-                " points=\"" + piece + "\"><title>" + series.name + "</title></polyline>\n";
+                " d=\"" + piece + "\"><title>" + series.name + "</title></path>\n";
     }
 }
 
@@ -490,8 +491,9 @@ std::string Chart::draw(const std::string& title) {
 }  // namespace
 
 std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
-                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width) {
-    Chart chart(scenario, record, axis, window, width);
+                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width,
+                      svg::LineDetail detail) {
+    Chart chart(scenario, record, axis, window, width, detail);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();

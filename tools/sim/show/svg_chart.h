@@ -10,6 +10,7 @@
 
 #include "sim/run/run_record.h"
 #include "sim/scenario/scenario.h"
+#include "sim/show/svg_text.h"
 
 namespace velkor::sim {
 
@@ -34,10 +35,12 @@ struct ChartScale {
 constexpr double kDefaultChartWidth = 1280;
 
 // The chart; its scale too, when scale is given. A narrower chart (the web page draws one
-// as wide as it shows it) has a narrower plot with fewer ticks, the rest as ever.
+// as wide as it shows it) has a narrower plot with fewer ticks, the rest as ever. Its lines
+// keep a few points per pixel column unless detail asks for every frame.
 std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
                       ChartAxis axis, const ChartWindow& window = {}, ChartScale* scale = nullptr,
-                      double width = kDefaultChartWidth);
+                      double width = kDefaultChartWidth,
+                      svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows
 // some of it. A window narrower than 10 m or 10 s is drawn 10 wide.

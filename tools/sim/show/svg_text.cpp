@@ -18,6 +18,10 @@ std::string wholeNumber(double value) {
     return fixedRealText(value, 0);
 }
 
+std::string fixed(double value, int decimals) {
+    return fixedRealText(value, decimals);
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at text[i] of a character XML allows, or 0.
@@ -108,35 +112,218 @@ std::vector<std::size_t> labelRows(const std::vector<double>& xs,
     return rows;
 }
 
-void ColumnThinner::add(double px, double py) {
-    const long here = std::lround(px * 2.0);
-    if (here != column_) {
-        flush();
-        column_ = here;
-        low_ = high_ = py;
-    }
-    low_ = std::min(low_, py);
-    high_ = std::max(high_, py);
-    last_ = py;
-}
-
-void ColumnThinner::flush() {
-    if (column_ < 0) {
+void LinePoints::add(double px, double py) {
+    if (detail_ == LineDetail::EveryPoint) {
+        // Absolute: "M x y L x y x y …".
+        if (points_.empty()) {
+            points_ += 'M';
+        } else {
+            points_ += relative_ ? " " : " L";
+            relative_ = true;
+        }
+        // A faint line's in tenths of a pixel.
+        const double perPixel = step_ == 1 ? 1.0 : static_cast<double>(kUnit / step_);
+        appendFixedReal(points_, px * perPixel, 3);
+        points_ += ' ';
+        appendFixedReal(points_, py * perPixel, 3);
         return;
     }
-    // The slowest speed first: it is drawn lowest, at the largest y. Three points per
-    // column, appended in place: the chart's longest part.
-    for (const double y : {high_, low_, last_}) {
-        appendFixedReal(points_, static_cast<double>(column_) / 2.0, 1);
-        points_ += ',';
-        appendFixedReal(points_, y, 1);
-        points_ += ' ';
+    const Point p{std::lround(px * kUnit), std::lround(py * kUnit)};
+    // Floor division: the pixel column the point lies in.
+    const long column = p.x >= 0 ? p.x / kUnit : -((-p.x + kUnit - 1) / kUnit);
+    const Kept kept{p, order_++};
+    if (!started_ || column != column_) {
+        closeColumn();
+        started_ = true;
+        column_ = column;
+        direction_ = 0;
+        turns_ = 0;
+        gather(kept);
+        return;
+    }
+    const long step = p.y - last_.point.y;
+    const int direction = step > 0 ? 1 : step < 0 ? -1 : 0;
+    if (turning_) {
+        // Each point where the line turns: rises, falls or runs level from there on, up to
+        // kMostTurns in a column.
+        if (direction != direction_) {
+            put(last_.point);
+            direction_ = direction;
+            if (++turns_ == kMostTurns) {
+                turning_ = false;
+                gather(kept);
+                return;
+            }
+        }
+        last_ = kept;
+        return;
+    }
+    if (direction != 0 && turns_ < kMostTurns) {
+        if (direction_ != 0 && direction != direction_) {
+            // The line turns back at the last point: from here on, each turn is kept.
+            closeColumn();
+            turning_ = true;
+            direction_ = direction;
+            ++turns_;
+            last_ = kept;
+            return;
+        }
+        direction_ = direction;
+        // While the line only rises or only falls in its column, a point each pixel it moves.
+        if (std::labs(p.y - first_.point.y) >= kUnit) {
+            closeColumn();
+            gather(kept);
+            return;
+        }
+    }
+    // The lowest value is drawn at the largest y; each extreme where it is first and last held.
+    if (p.y > low_.point.y) {
+        low_ = kept;
+    }
+    if (p.y >= low_.point.y) {
+        lowEnd_ = kept;
+    }
+    if (p.y < high_.point.y) {
+        high_ = kept;
+    }
+    if (p.y <= high_.point.y) {
+        highEnd_ = kept;
+    }
+    last_ = kept;
+}
+
+void LinePoints::gather(const Kept& kept) {
+    gathering_ = true;
+    first_ = low_ = lowEnd_ = high_ = highEnd_ = last_ = kept;
+}
+
+void LinePoints::closeColumn() {
+    if (turning_) {
+        turning_ = false;
+        put(last_.point);
+        return;
+    }
+    if (!gathering_) {
+        return;
+    }
+    gathering_ = false;
+    Kept column[] = {first_, low_, lowEnd_, high_, highEnd_, last_};
+    std::sort(std::begin(column), std::end(column),
+              [](const Kept& a, const Kept& b) { return a.order < b.order; });
+    for (std::size_t i = 0; i < std::size(column); ++i) {
+        if (i == 0 || column[i].order != column[i - 1].order) {
+            put(column[i].point);
+        }
     }
 }
 
-std::string ColumnThinner::take() {
-    flush();
-    column_ = -1;
+// Leaves out a repeated point, and the pending one when the line from the last written
+// point to the new one passes within kStraight of it and of every point left out before it:
+// the directions from the written point that pass so near each of them narrow with each
+// point, and while the new point lies within them it takes the pending one's place.
+void LinePoints::put(Point p) {
+    if (held_ == 0) {
+        write(p);
+        written_ = p;
+        held_ = 1;
+        return;
+    }
+    const Point& last = held_ == 2 ? pending_ : written_;
+    if (p == last) {
+        return;
+    }
+    const double dx = static_cast<double>(p.x - written_.x) / kUnit;
+    const double dy = static_cast<double>(p.y - written_.y) / kUnit;
+    const double distance = std::hypot(dx, dy);
+    const double spread = distance <= kStraight ? kPi : std::asin(kStraight / distance);
+    if (held_ == 2) {
+        // The new point must lie on, and beyond, the pending one's side.
+        const double ahead = static_cast<double>(p.x - pending_.x) * (pending_.x - written_.x) +
+                             static_cast<double>(p.y - pending_.y) * (pending_.y - written_.y);
+        const double angle = std::remainder(std::atan2(dy, dx) - heading_, 2.0 * kPi);
+        if (ahead > 0.0 && angle >= lowTurn_ && angle <= highTurn_) {
+            lowTurn_ = std::max(lowTurn_, angle - spread);
+            highTurn_ = std::min(highTurn_, angle + spread);
+            pending_ = p;
+            return;
+        }
+        write(pending_);
+        written_ = pending_;
+        held_ = 1;
+        put(p);
+        return;
+    }
+    heading_ = std::atan2(dy, dx);
+    lowTurn_ = -spread;
+    highTurn_ = spread;
+    pending_ = p;
+    held_ = 2;
+}
+
+namespace {
+
+// A number of hundredths as the shortest text of its value: 96 ".96", -150 "-1.5", 0 "0".
+void appendHundredths(std::string& out, long value) {
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    if (value >= 100 || value == 0) {
+        out += std::to_string(value / 100);
+    }
+    if (const long part = value % 100; part != 0) {
+        out += '.';
+        out += static_cast<char>('0' + part / 10);
+        if (part % 10 != 0) {
+            out += static_cast<char>('0' + part % 10);
+        }
+    }
+}
+
+}  // namespace
+
+// The first point absolute, each after it as the step from the one before; a faint line's in
+// whole tenths of a pixel.
+void LinePoints::write(Point exact) {
+    const auto rounded = [this](long value) {
+        return (value >= 0 ? value + step_ / 2 : value - step_ / 2) / step_;
+    };
+    const Point p{rounded(exact.x), rounded(exact.y)};
+    const auto append = [this](long value) {
+        if (step_ == 1) {
+            appendHundredths(points_, value);
+        } else {
+            points_ += std::to_string(value);
+        }
+    };
+    const bool first = points_.empty();
+    const long dx = first ? p.x : p.x - lastWritten_.x;
+    const long dy = first ? p.y : p.y - lastWritten_.y;
+    lastWritten_ = p;
+    if (first) {
+        points_ += 'M';
+    } else if (!relative_) {
+        points_ += 'l';
+        relative_ = true;
+    } else if (dx >= 0) {
+        points_ += ' ';
+    }
+    append(dx);
+    if (dy >= 0) {
+        points_ += ' ';
+    }
+    append(dy);
+}
+
+std::string LinePoints::take() {
+    closeColumn();
+    if (held_ == 2) {
+        write(pending_);
+    }
+    held_ = 0;
+    order_ = 0;
+    relative_ = false;
+    started_ = false;
     std::string points = std::move(points_);
     points_.clear();
     return points;
