@@ -293,7 +293,8 @@ std::string formatShortestReal(float value) {
             text.append(static_cast<std::size_t>(-exponent - count), '0');
             return text += digits;
         }
-        const auto point = static_cast<std::size_t>(count + exponent);
+        // exponent < 0 here, and -exponent < count.
+        const auto point = static_cast<std::size_t>(count) - static_cast<std::size_t>(-exponent);
         text.append(digits, 0, point);
         text += '.';
         return text.append(digits, point);

@@ -94,12 +94,11 @@ std::string checkElf(Bytes& file) {
     const std::uint64_t segments = file.number(wide ? 56 : 44, 2);
     const std::uint64_t sectionSize = file.number(wide ? 58 : 46, 2);
     const std::uint64_t sections = file.number(wide ? 60 : 48, 2);
-    const std::string refusal =
-        checkTable(file, "program header table", "segment", segmentsAt, segments, segmentSize,
-                   [&](std::uint64_t at) {
-                       return Extent{file.number(at + (wide ? 8 : 4), word),
-                                     file.number(at + (wide ? 32 : 16), word)};
-                   });
+    std::string refusal = checkTable(file, "program header table", "segment", segmentsAt, segments,
+                                     segmentSize, [&](std::uint64_t at) {
+                                         return Extent{file.number(at + (wide ? 8 : 4), word),
+                                                       file.number(at + (wide ? 32 : 16), word)};
+                                     });
     if (!refusal.empty() || sectionsAt == 0) {
         return refusal;
     }

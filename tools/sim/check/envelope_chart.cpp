@@ -290,7 +290,7 @@ private:
         for (const Beacon& beacon : plan_.scenario.beacons) {
             std::string label = beaconLabel(plan_.scenario, beacon);
             if (isPatternBeacon(beacon)) {
-                label = std::to_string(beacon.optional) + ": " + label;
+                label.insert(0, std::to_string(beacon.optional) + ": ");
             }
             labels.push_back(label);
             xs.push_back(px(beacon.position));

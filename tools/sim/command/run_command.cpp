@@ -79,7 +79,8 @@ int runCommand(const RunArguments& a) {
     }
     // Bounds as far as a route or a run reaches, so that an absurd one gets a message.
     const bool timeAxis = a.axis == "time";
-    const auto farthest = static_cast<long long>(timeAxis ? kLongestRun / 1000 : kFarthest);
+    const long long farthest = timeAxis ? static_cast<long long>(kLongestRun / 1000)  // whole s
+                                        : static_cast<long long>(kFarthest);
     const std::string reach = std::to_string(farthest);
     for (const auto& [bound, name] : {std::pair{window.from, "--from"}, {window.to, "--to"}}) {
         if (bound && std::fabs(*bound) > static_cast<double>(farthest)) {

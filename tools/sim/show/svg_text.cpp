@@ -122,7 +122,7 @@ void LinePoints::add(double px, double py) {
             relative_ = true;
         }
         // A faint line's in tenths of a pixel.
-        const double perPixel = step_ == 1 ? 1.0 : static_cast<double>(kUnit / step_);
+        const double perPixel = step_ == 1 ? 1.0 : static_cast<double>(kUnit) / step_;
         appendFixedReal(points_, px * perPixel, 3);
         points_ += ' ';
         appendFixedReal(points_, py * perPixel, 3);
