@@ -27,7 +27,8 @@ struct Misplacement {
     const char* by;
     const char* rule;
     Severity severity;
-    const char* marker;  // the finding's line holds this; nullptr: no line
+    const char* marker;              // the finding's line holds this; nullptr: no line
+    const char* settings = nullptr;  // replaces "PMaxspeed = 80" when given
 };
 
 const Misplacement kMisplacements[] = {
@@ -55,17 +56,28 @@ const Misplacement kMisplacements[] = {
     {"RestrictionWarningLate", "optional = -450040", "optional = -350040",
      "restriction-warning-late", Severity::Warning, "optional = -350040"},
     {"RestrictionNeverCleared", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
-     "restriction-never-cleared", Severity::Warning, "optional = -450040"},
+     "restriction-never-cleared", Severity::Error, "optional = -450040"},
+    {"RestrictionNeverClearedUnbraked", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
+     "restriction-never-cleared", Severity::Warning, "optional = -450040",
+     "PMaxspeed = 80\nPEnabled = 3"},
     {"AspectWithoutSpeed", "changes = [{ time = 08:02:30, aspect = 5 }]",
-     "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Warning,
+     "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Error,
      "name = \"B\""},
+    {"AspectEntryMistyped", "optional = 5080", "optional = 50080", "aspect-entry-typo",
+     Severity::Error, "optional = 50080"},
     {"TwoStopTargetsAtOnePoint", "[[route.beacon]]\nposition = 1494",
      "[[route.beacon]]\nposition = 900\noptional = 1\nsignal = 0\ndistance = 600\n\n"
      "[[route.beacon]]\nposition = 1494",
      "beacon-order", Severity::Warning, "position = 900"},
     {"RestrictionClearedAtItsBeacon", "[[route.beacon]]\nposition = 2800",
      "[[route.beacon]]\nposition = 2000\noptional = -1\n\n[[route.beacon]]\nposition = 2800",
-     "beacon-order", Severity::Warning, "optional = -450040"},
+     "beacon-order", Severity::Error, "optional = -450040"},
+    {"RestrictionEndedBeforeItsPoint", "[[route.beacon]]\nposition = 2800",
+     "[[route.beacon]]\nposition = 2100\noptional = -1\n\n[[route.beacon]]\nposition = 2800",
+     "beacon-order", Severity::Error, "optional = -450040"},
+    {"IgnoredBeaconBesideAnActingOne", "[[route.beacon]]\nposition = 2800",
+     "[[route.beacon]]\nposition = 2000\noptional = 500\n\n[[route.beacon]]\nposition = 2800",
+     "ignored-code", Severity::Warning, "optional = 500"},
     {"StopAspectWithAHigherIndex",
      "optional = 5080\n\n[[route.beacon]]\nposition = 900\noptional = 1\nsignal = \"B\"",
      "optional = 5080\n\n[[route.beacon]]\nposition = 10\noptional = 6000\n\n"
@@ -133,7 +145,10 @@ class PlacementFinding : public ::testing::TestWithParam<Misplacement> {};
 
 TEST_P(PlacementFinding, IsFlaggedAtItsLine) {
     const Misplacement& m = GetParam();
-    const std::string text = replaced(wellPlacedRoute(), m.line, m.by);
+    std::string text = replaced(wellPlacedRoute(), m.line, m.by);
+    if (m.settings != nullptr) {
+        text = replaced(text, "PMaxspeed = 80", m.settings);
+    }
     const Scenario scenario = readRoute(text);
     const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
     const int line = tableLine(text, m.marker);
@@ -171,6 +186,21 @@ TEST(PlacementFindings, ARestrictionThatNeverAppliesIsToldOnce) {
             EXPECT_NE(f.rule.rfind("restriction-", 0), 0u) << clear << findingsText(findings);
         }
     }
+}
+
+// A mistyped aspect entry is one finding at the entry, naming the aspect it left with no speed
+// and the signal's line; what follows from it is told under it, not as findings of its own.
+TEST(PlacementFindings, AMistypedAspectEntryIsTheOneRootCause) {
+    const std::string text = replaced(wellPlacedRoute(), "optional = 5080", "optional = 50080");
+    const Scenario scenario = readRoute(text);
+    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+    ASSERT_EQ(findings.size(), 1u) << findingsText(findings);
+    const Finding& typo = findings.front();
+    EXPECT_EQ(typo.rule, "aspect-entry-typo");
+    EXPECT_NE(typo.what.find("B (line " + std::to_string(tableLine(text, "name = \"B\"")) + ")"),
+              std::string::npos)
+        << typo.what;
+    EXPECT_EQ(typo.fix, "write 5080 (aspect 5, 80 km/h) instead of 50080");
 }
 
 TEST(PlacementFindings, AWellPlacedRouteHasNone) {

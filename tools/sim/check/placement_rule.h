@@ -12,6 +12,9 @@ inline constexpr double kSquaredSpeedPerMetre = 7.2;
 // The approach warning comes this long before the curve.
 inline constexpr double kWarningSeconds = 5.0;
 
+// A stop-target beacon this close before its signal counts as its repeat, m.
+inline constexpr double kRepeatWithin = 50.0;
+
 // Metres to brake from v down to the target speed at Pdecelerate: (v² - L²) / (7.2 x
 // Pdecelerate); 0 when v is not above the target speed.
 constexpr double brakingDistance(double v, double target, double pdecelerate) {
