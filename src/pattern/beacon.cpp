@@ -1,6 +1,7 @@
 #include "pattern/beacon.h"
 
 #include "pattern/beacon_codes.h"
+#include "pattern/pattern_rules.h"
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
@@ -8,11 +9,8 @@
 namespace velkor {
 
 void receiveBeacon(const BeaconData& beacon) noexcept {
-    if (settings.PEnabled == 0 || beacon.type != kPatternBeaconType) {
-        return;
-    }
     const BeaconCode code = decodeBeaconCode(beacon.optional);
-    if (code.range->onlyWhileMoving && trainState.speed == 0.0) {
+    if (beaconEffect(beacon, code, settings.PEnabled, trainState.speed) != BeaconEffect::Acted) {
         return;
     }
     PatternState& p = patternState;
@@ -23,14 +21,12 @@ void receiveBeacon(const BeaconData& beacon) noexcept {
             resetPatternState();
             break;
         case BeaconKind::StopTarget:
-            // A signal outside the aspect tables cannot be a target.
-            if (isAspectIndex(beacon.signal)) {
-                p.targetSignal = beacon.signal;
-                p.stopDistance = distance + 100.0;
-            }
+            // beaconEffect has refused a signal outside the aspect tables.
+            p.targetSignal = beacon.signal;
+            p.stopDistance = distance + 100.0;
             break;
         case BeaconKind::ImmediateZone:
-            p.immediateDistance = distance + 5.0;
+            p.immediateDistance = distance + kImmediateZoneBeyond;
             break;
         case BeaconKind::AspectEntry:
             p.aspectSpeed[static_cast<std::size_t>(code.aspect)] = code.speed;

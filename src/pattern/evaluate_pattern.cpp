@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "pattern/pattern_rules.h"
 #include "pattern/pattern_state.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
@@ -23,7 +24,7 @@ double squareOfSpeed(int32_t speed) noexcept {
 
 // Speed from which the train brakes down to targetSpeed within (distance - 100) metres;
 // the target speed itself over the last 100 m; -1 beyond. brakingRate is Pdecelerate
-// times 7.2, the same for both curves of a frame.
+// times kSquaredSpeedPerMetre, the same for both curves of a frame.
 double brakingCurve(double distance, int32_t targetSpeed, double brakingRate) noexcept {
     if (distance > 100.0) {
         return std::sqrt(brakingRate * (distance - 100.0) + squareOfSpeed(targetSpeed));
@@ -98,7 +99,7 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t maxSpeed = settings.PMaxspeed;
     const int32_t margin = settings.Margin;
     const double deceleration = settings.Pdecelerate;
-    const double brakingRate = deceleration * 7.2;
+    const double brakingRate = deceleration * kSquaredSpeedPerMetre;
     double P = maxSpeed;
     const double stopPattern = brakingCurve(p.stopDistance - margin, p.aspectSpeed[g], brakingRate);
     p.stopPattern = stopPattern;
@@ -118,11 +119,11 @@ void evaluatePattern(double frameDistance) noexcept {
         P = restrictPattern;
         p.patternLimited = true;
     }
-    if (P < 10.0 && P >= 0.0) {
-        P = 10.0;
+    if (P < kFloorSpeed && P >= 0.0) {
+        P = kFloorSpeed;
     }
     if (p.postStopLimit) {
-        P = 15.0;
+        P = kHoldingSpeed;
     }
     const int32_t C = p.aspectSpeed[c];
     if ((P > C || P < 0.0) && C > 0) {
@@ -132,7 +133,7 @@ void evaluatePattern(double frameDistance) noexcept {
         P = 0.0;
     }
     if (p.released) {
-        P = 15.0;
+        P = kHoldingSpeed;
     }
     p.patternSpeed = P;
 
@@ -141,7 +142,8 @@ void evaluatePattern(double frameDistance) noexcept {
     const int32_t mode = settings.PEnabled;
     const bool overspeed = v > P;
     const bool emergency = (S && !p.released) || (overspeed && (S || p.released)) ||
-                           (overspeed && p.aspectStop[g] && v < 25.0) || (overspeed && mode == 2);
+                           (overspeed && p.aspectStop[g] && v < kEmergencyBelow) ||
+                           (overspeed && mode == 2);
     if (emergency) {
         if (!p.emergencyBrake) {
             p.sound35 = kSoundLoop;
@@ -215,7 +217,7 @@ void evaluatePattern(double frameDistance) noexcept {
     if ((!p.patternLimited && P > v && maxSpeed > v) ||
         (p.aspectSpeed[g] > v && (p.restrictSpeed > v || p.restrictDistance == 0.0) &&
          maxSpeed > v) ||
-        v < 15.0) {
+        v < kServiceReleaseBelow) {
         p.serviceBrake = false;
     }
 
@@ -233,12 +235,13 @@ void evaluatePattern(double frameDistance) noexcept {
     bool warn = v > P - 5.0;
     if (!warn && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal && v > k) {
         const double a = (v * 50.0) / 36.0;
-        warn = ((v * v - squareOfSpeed(k)) / 7.2) / deceleration + margin >
+        warn = ((v * v - squareOfSpeed(k)) / kSquaredSpeedPerMetre) / deceleration + margin >
                (p.stopDistance - 100.0) - a;
     }
     if (!warn && p.restrictDistance != 0.0 && v > static_cast<int32_t>(p.restrictSpeed - 5.0)) {
         const double a = (v * 50.0) / 36.0;
-        warn = ((v * v - squareOfSpeed(R)) / 7.2) / deceleration > (p.restrictDistance - 100.0) - a;
+        warn = ((v * v - squareOfSpeed(R)) / kSquaredSpeedPerMetre) / deceleration >
+               (p.restrictDistance - 100.0) - a;
     }
     // sound31 plays when the warning comes on and when it goes off.
     if (warn != p.approachWarning) {

@@ -134,7 +134,7 @@ __attribute__((flatten)) HandleCommand runFrame(const VehicleState& state, int32
         writePatternOutputs(panel, sound);
     }
 
-    // 10.
+    // 10. The command formed at the start of the frame goes back to the host.
     return command;
 }
 

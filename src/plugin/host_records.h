@@ -53,11 +53,6 @@ static_assert(offsetof(HandleCommand, power) == 4);
 static_assert(offsetof(HandleCommand, reverser) == 8);
 static_assert(offsetof(HandleCommand, constantSpeed) == 12);
 
-// The plug-in writes panel entries 10 and 72..80 and sound entries 3, 30..39 and 41..43,
-// so the host's arrays must hold at least these many entries.
-inline constexpr int kPanelEntriesUsed = 81;
-inline constexpr int kSoundEntriesUsed = 44;
-
 // The host's sound commands, as the plug-in writes them into the sound array.
 inline constexpr int32_t kSoundPlayOnce = 1;   // start the sound once from its beginning
 inline constexpr int32_t kSoundUnchanged = 2;  // leave it as it is

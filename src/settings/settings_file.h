@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "settings/settings.h"
 
@@ -37,6 +38,16 @@ inline constexpr SettingKey kSettingKeys[] = {
     {"WarningPattern", SettingKind::Integer, true, &Settings::WarningPattern, nullptr},
     {"Version", SettingKind::Text, false, nullptr, nullptr},
 };
+
+// The key table's row of key, or null when the plug-in has no such setting.
+constexpr const SettingKey* findSettingKey(std::string_view key) noexcept {
+    for (const SettingKey& row : kSettingKeys) {
+        if (key == row.key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 inline constexpr const char* kDefaultIniPath = "./ATS.ini";
 

@@ -19,7 +19,8 @@ using testing::replaced;
 using testing::wellPlacedRoute;
 
 std::string accountOf(const std::string& text, const AccountOptions& options = {}) {
-    return formatAccount(runScenario(readRoute(text)), options);
+    const Scenario scenario = readRoute(text);
+    return formatAccount(scenario, runScenario(scenario), options);
 }
 
 struct Reason {
@@ -97,8 +98,8 @@ TEST(AccountFolding, RepeatedBrakesFoldIntoOneLineAndEveryEventShowsThemAll) {
 }
 
 TEST(RunChart, LabelsBeaconsWithTheirCodesAndHasALaneForEachIndication) {
-    const std::string chart =
-        drawChart(runScenario(readRoute(wellPlacedRoute())), "t", ChartAxis::Position);
+    const Scenario scenario = readRoute(wellPlacedRoute());
+    const std::string chart = drawChart(scenario, runScenario(scenario), "t", ChartAxis::Position);
     for (const char* label : {"5080: aspect 5: 80 km/h", "1: stop target B, 600 m",
                               "-450040: 40 km/h in 450 m", "-1: restriction cleared"}) {
         EXPECT_NE(chart.find(label), std::string::npos) << label;
@@ -112,8 +113,10 @@ TEST(RunChart, LabelsBeaconsWithTheirCodesAndHasALaneForEachIndication) {
 }
 
 TEST(RunChart, DrawsAWindowOfTheRun) {
-    const RunRecord run = runScenario(readRoute(wellPlacedRoute()));
-    const std::string chart = drawChart(run, "t", ChartAxis::Position, ChartWindow{1900.0, 2900.0});
+    const Scenario scenario = readRoute(wellPlacedRoute());
+    const RunRecord run = runScenario(scenario);
+    const std::string chart =
+        drawChart(scenario, run, "t", ChartAxis::Position, ChartWindow{1900.0, 2900.0});
     // Only the beacons inside the window, and ticks of its own stretch.
     EXPECT_EQ(chart.find("5080: aspect 5"), std::string::npos);
     EXPECT_NE(chart.find("-450040: 40 km/h in 450 m"), std::string::npos);
@@ -122,7 +125,8 @@ TEST(RunChart, DrawsAWindowOfTheRun) {
 }
 
 TEST(RunChart, DrawsAWindowTooNarrowForItsTicksTenMetresWide) {
-    const RunRecord run = runScenario(readRoute(wellPlacedRoute()));
+    const Scenario scenario = readRoute(wellPlacedRoute());
+    const RunRecord run = runScenario(scenario);
     // A window beyond the end with no --to starts there, as asked; each tick has its own label.
     const struct {
         ChartWindow window;
@@ -131,7 +135,7 @@ TEST(RunChart, DrawsAWindowTooNarrowForItsTicksTenMetresWide) {
     } cases[] = {{{1900.0, 1900.5}, ">1900</text>", ">1910</text>"},
                  {{1e6, {}}, ">1000000</text>", ">1000010</text>"}};
     for (const auto& c : cases) {
-        const std::string chart = drawChart(run, "t", ChartAxis::Position, c.window);
+        const std::string chart = drawChart(scenario, run, "t", ChartAxis::Position, c.window);
         EXPECT_NE(chart.find(c.first), std::string::npos) << c.first;
         EXPECT_EQ(chart.find(c.first), chart.rfind(c.first)) << "one tick each";
         EXPECT_NE(chart.find(c.last), std::string::npos) << c.last;

@@ -9,6 +9,7 @@
 #include "sim/check/progress.h"
 #include "sim/run/permitted_limit.h"
 #include "sim/scenario/scenario_reader.h"
+#include "sim/show/limit_reasons.h"
 
 namespace velkor::sim {
 namespace {

@@ -14,6 +14,7 @@
 #include "sim/check/sweep.h"
 #include "sim/check/sweep_fork.h"
 #include "sim/run/simulation.h"
+#include "sim/show/run_words.h"
 
 namespace velkor::sim {
 namespace {
@@ -116,7 +117,7 @@ const Finding* findingOf(const CheckReport& report, const std::string& rule) {
 TEST(CheckSweep, FindsWhatOnlyAFastOrLateDriverOverruns) {
     const Scenario scenario = readRoute(weakBrakedRoute());
     // The scenario's own run stops short of B.
-    EXPECT_TRUE(runScenario(scenario).summary.signalsPassedAtStop.empty());
+    EXPECT_TRUE(signalsPassedAtStop(scenario, runScenario(scenario)).empty());
     const CheckPlan plan = makeCheckPlan(scenario);
     const SweepOutcome sweep = runSweepInProcess(plan);
     const CheckReport report =

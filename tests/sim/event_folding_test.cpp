@@ -10,23 +10,34 @@
 namespace velkor::sim {
 namespace {
 
-RunEvent event(int32_t seconds, RunEvent::Repeat repeat, bool on, std::string text) {
+// An event with the line the account words it in.
+struct Worded {
+    RunEvent event;
+    std::string text;
+};
+
+Worded event(int32_t seconds, RunEvent::Repeat repeat, bool on, std::string text) {
     RunEvent e;
     e.kind = RunEvent::Kind::Protection;
     e.time = 8 * 3600000 + seconds * 1000;
     e.repeat = repeat;
     e.on = on;
-    e.text = std::move(text);
-    return e;
+    return {e, std::move(text)};
 }
 
 // The lines the account shows: a fold's line, or the event's own.
-std::vector<std::string> shown(const std::vector<RunEvent>& events) {
-    const FoldedEvents folded = foldRepeats(events);
+std::vector<std::string> shown(const std::vector<Worded>& worded) {
+    std::vector<RunEvent> events;
+    std::vector<std::string> texts;
+    for (const Worded& w : worded) {
+        events.push_back(w.event);
+        texts.push_back(w.text);
+    }
+    const FoldedEvents folded = foldRepeats(events, texts);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (!folded.hidden[i]) {
-            lines.push_back(folded.summary[i].empty() ? events[i].text : folded.summary[i]);
+            lines.push_back(folded.summary[i].empty() ? texts[i] : folded.summary[i]);
         }
     }
     return lines;
@@ -35,7 +46,7 @@ std::vector<std::string> shown(const std::vector<RunEvent>& events) {
 constexpr auto kService = RunEvent::Repeat::ServiceBrake;
 
 TEST(EventFolding, BrakesAppliedAndReleasedWithinSecondsFoldIntoOneLine) {
-    std::vector<RunEvent> events;
+    std::vector<Worded> events;
     for (int i = 0; i < 5; ++i) {
         events.push_back(event(10 + 2 * i, kService, true, "SERVICE BRAKE applied"));
         events.push_back(event(11 + 2 * i, kService, false, "service brake released"));
@@ -52,7 +63,7 @@ TEST(EventFolding, BrakesAppliedAndReleasedWithinSecondsFoldIntoOneLine) {
 }
 
 TEST(EventFolding, ARepetitionStartsWithSomethingComingOn) {
-    const std::vector<RunEvent> events{
+    const std::vector<Worded> events{
         event(0, kService, true, "applied"),  event(10, kService, false, "released"),
         event(11, kService, true, "applied"), event(12, kService, false, "released"),
         event(13, kService, true, "applied"), event(14, kService, false, "released")};
@@ -63,13 +74,13 @@ TEST(EventFolding, ARepetitionStartsWithSomethingComingOn) {
 }
 
 TEST(EventFolding, OneApplicationAndReleaseStayTwoLines) {
-    const std::vector<RunEvent> events{event(10, kService, true, "applied"),
-                                       event(11, kService, false, "released")};
+    const std::vector<Worded> events{event(10, kService, true, "applied"),
+                                     event(11, kService, false, "released")};
     EXPECT_EQ(shown(events), (std::vector<std::string>{"applied", "released"}));
 }
 
 TEST(EventFolding, EachKindFoldsOnItsOwn) {
-    std::vector<RunEvent> events;
+    std::vector<Worded> events;
     for (int i = 0; i < 3; ++i) {
         events.push_back(event(i, RunEvent::Repeat::ApproachWarning, true, "WARNING"));
         events.push_back(event(i, kService, true, "applied"));
@@ -85,7 +96,7 @@ TEST(EventFolding, EachKindFoldsOnItsOwn) {
 }
 
 TEST(EventFolding, AnAlternatingPermittedSpeedFoldsAfterFourChanges) {
-    std::vector<RunEvent> events;
+    std::vector<Worded> events;
     for (int i = 0; i < 4; ++i) {
         events.push_back(event(i, RunEvent::Repeat::Permitted, true,
                                i % 2 == 0 ? "permitted: the stop curve" : "permitted: PMaxspeed"));

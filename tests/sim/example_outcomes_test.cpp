@@ -9,6 +9,7 @@
 #include "example_support.h"
 #include "sim/run/simulation.h"
 #include "sim/scenario/demo_scenario.h"
+#include "sim/show/run_words.h"
 
 namespace velkor::sim {
 namespace {
@@ -99,7 +100,7 @@ TEST_P(CarelessApproach, WarnsThenBrakesAndStopsShortOfTheStopSignal) {
             return s.has(kServiceBrake) && s.commandBrake == scenario_.train.brakeNotches &&
                    s.commandPower == 0;
         }));
-    EXPECT_TRUE(record_.summary.signalsPassedAtStop.empty());
+    EXPECT_TRUE(signalsPassedAtStop(scenario_, record_).empty());
 }
 
 bool isDriverActivity(const script::Call& call) {

@@ -159,8 +159,8 @@ TEST(RunPastMidnight, GoesAsAtNoonAndReplaysAlike) {
     std::string row;
     appendTraceRow(row, *atMidnight);
     EXPECT_EQ(row.rfind("86400000,24:00:00.000,", 0), 0u) << row;
-    EXPECT_NE(formatSummary(atNight.summary).find("(23:59:30 to 24:01:30)"), std::string::npos)
-        << formatSummary(atNight.summary);
+    EXPECT_NE(formatSummary(night, atNight).find("(23:59:30 to 24:01:30)"), std::string::npos)
+        << formatSummary(night, atNight);
     expectReplaysAlike(night, "midnight");
 }
 

@@ -13,6 +13,7 @@
 #include "sim/scenario/scenario_reader.h"
 #include "sim/show/account.h"
 #include "sim/show/run_warnings.h"
+#include "sim/show/run_words.h"
 #include "sim/show/svg_chart.h"
 #include "sim/show/trace_csv.h"
 #include "sim/text/clock_text.h"
@@ -63,7 +64,7 @@ TEST_F(RunOutputs, SummaryCountsEachApplicationOnce) {
 }
 
 TEST_F(RunOutputs, AccountTellsTheEventsInTimeOrder) {
-    const std::string account = formatAccount(record_);
+    const std::string account = formatAccount(scenario_, record_);
     std::istringstream lines(account);
     std::string line;
     std::getline(lines, line);  // the heading
@@ -80,19 +81,21 @@ TEST_F(RunOutputs, AccountTellsTheEventsInTimeOrder) {
     ASSERT_EQ(told.size(), expected.size());
     for (std::size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].rfind(clockText(expected[i]->time), 0), 0u) << told[i];
-        EXPECT_EQ(told[i].substr(told[i].size() - expected[i]->text.size()), expected[i]->text);
+        const std::string text = eventText(scenario_, record_, *expected[i]);
+        EXPECT_EQ(told[i].substr(told[i].size() - text.size()), text);
         if (i > 0) {
             EXPECT_LE(expected[i - 1]->time, expected[i]->time);
         }
     }
     // Handle moves only when asked for.
     EXPECT_EQ(count(account, "driver: power"), 0u);
-    EXPECT_GT(count(formatAccount(record_, AccountOptions{true, false}), "driver: power"), 0u);
+    EXPECT_GT(
+        count(formatAccount(scenario_, record_, AccountOptions{true, false}), "driver: power"), 0u);
 }
 
 TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
     for (ChartAxis axis : {ChartAxis::Position, ChartAxis::Time}) {
-        const std::string svg = drawChart(record_, "Demo <1> & more", axis);
+        const std::string svg = drawChart(scenario_, record_, "Demo <1> & more", axis);
         EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
         EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
         EXPECT_EQ(count(svg, "Demo &lt;1&gt; &amp; more"), 1u);
@@ -104,7 +107,7 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
                   static_cast<std::size_t>(risingEdges(record_, kVigilanceAlarm)));
         EXPECT_EQ(count(svg, "<title>Doors open: "),
                   static_cast<std::size_t>(risingEdges(record_, kDoorsOpen)));
-        EXPECT_EQ(count(svg, "<title>beacon at "), record_.beacons.size());
+        EXPECT_EQ(count(svg, "<title>beacon at "), record_.beaconPassages.size());
         EXPECT_EQ(count(svg, "<title>signal "), record_.signals.size());
         EXPECT_EQ(count(svg, "<polyline"), count(svg, "</polyline>"));
     }
@@ -123,7 +126,7 @@ TEST_F(RunOutputs, ChartLabelsStayInsideThePictureAtAnyWidth) {
         for (const ChartWindow& window : {ChartWindow{}, ChartWindow{1000.0, 2750.0}}) {
             ChartScale scale;
             const std::string svg =
-                drawChart(record_, "Demo", ChartAxis::Position, window, &scale, width);
+                drawChart(scenario_, record_, "Demo", ChartAxis::Position, window, &scale, width);
             EXPECT_EQ(scale.width, width);
             EXPECT_EQ(scale.plotRight, width - 40);
             EXPECT_GE(scale.plotRight - scale.plotLeft, width / 2) << "width " << width;
@@ -167,8 +170,8 @@ TEST_F(RunOutputs, TraceHasARowPerFrameWithEveryColumn) {
 }
 
 TEST_F(RunOutputs, ChartStaysWellFormedForTitlesThatAreNotUtf8) {
-    const std::string svg =
-        drawChart(record_, "caf\xe9 \x01 Z\xc3\xbcrich \xc0\xaf \xed\xa0\x80", ChartAxis::Time);
+    const std::string svg = drawChart(
+        scenario_, record_, "caf\xe9 \x01 Z\xc3\xbcrich \xc0\xaf \xed\xa0\x80", ChartAxis::Time);
     // Each byte that is no character of the file's UTF-8 becomes U+FFFD; the rest stays.
     EXPECT_NE(svg.find("caf\xEF\xBF\xBD \xEF\xBF\xBD Z\xc3\xbcrich \xEF\xBF\xBD\xEF\xBF\xBD "
                        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"),
@@ -213,7 +216,7 @@ TEST_P(RunWarnings, SayWhatTheRunDidNotShow) {
     ASSERT_TRUE(read.scenario) << read.error;
     const RunRecord record = runScenario(*read.scenario);
     EXPECT_EQ(warningTexts(runWarnings(*read.scenario, record)), GetParam().warnings)
-        << formatAccount(record);
+        << formatAccount(*read.scenario, record);
 }
 
 constexpr const char* kNeverMoved =

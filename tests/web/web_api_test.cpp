@@ -122,8 +122,9 @@ TEST(WebApi, WarningsStandAtTheLinesOfTheirKeys) {
 
 TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     ASSERT_EQ(run(example("demo.toml")), 0);
-    EXPECT_NE(part(kVelkorResult).find("\"xMin\":0.000000,\"xMax\":7000.0"), std::string::npos)
-        << part(kVelkorResult);
+    const std::string whole = part(kVelkorResult);
+    EXPECT_EQ(std::stod(whole.substr(whole.find("\"xMin\":") + 7)), 0.0) << whole;
+    EXPECT_NEAR(std::stod(whole.substr(whole.find("\"xMax\":") + 7)), 7000.0, 0.5) << whole;
     EXPECT_EQ(velkor_part_size(kVelkorSamples) % (4 * sizeof(double)), 0u);
     ASSERT_EQ(velkor_redraw(0, 1000, 2500, 0), 0);
     const std::string result = part(kVelkorResult);

@@ -14,7 +14,6 @@
 #include "sim/show/run_warnings.h"
 #include "sim/show/svg_chart.h"
 #include "sim/show/trace_csv.h"
-#include "web/json_text.h"
 #include "web/scenario_places.h"
 #include "web/web_parts.h"
 
@@ -62,52 +61,40 @@ KeyPlace placeInMessage(const std::string& message, const std::string& sourceNam
 }
 
 // What velkor-sim warns of after the run, each at the line of the key it is about.
-void appendWarnings(std::string& json, const Session& s) {
-    bool first = true;
+void addWarnings(Json& json, const Session& s) {
     for (const RunWarning& warning : runWarnings(*s.scenario, s.record)) {
-        json += first ? "" : ",";
-        first = false;
-        appendDiagnostic(json, "warning", keyPlace(s.text, warning.key), warning.text);
+        json["diagnostics"].push_back(
+            diagnostic("warning", keyPlace(s.text, warning.key), warning.text));
     }
 }
 
-void appendScale(std::string& json, const ChartScale& scale, ChartAxis axis) {
-    json += "{\"axis\":";
-    appendJsonString(json, axis == ChartAxis::Time ? "time" : "position");
-    const std::pair<const char*, double> fields[] = {
-        {"width", scale.width},       {"height", scale.height},
-        {"plotLeft", scale.plotLeft}, {"plotRight", scale.plotRight},
-        {"plotTop", scale.plotTop},   {"plotBottom", scale.plotBottom},
-        {"xMin", scale.xMin},         {"xMax", scale.xMax},
-        {"yMax", scale.yMax},
-    };
-    for (const auto& [name, value] : fields) {
-        json += ",\"";
-        json += name;
-        json += "\":";
-        appendJsonNumber(json, value);
-    }
-    json += '}';
+Json scaleOf(const ChartScale& scale, ChartAxis axis) {
+    return Json{{"axis", axis == ChartAxis::Time ? "time" : "position"},
+                {"width", scale.width},
+                {"height", scale.height},
+                {"plotLeft", scale.plotLeft},
+                {"plotRight", scale.plotRight},
+                {"plotTop", scale.plotTop},
+                {"plotBottom", scale.plotBottom},
+                {"xMin", scale.xMin},
+                {"xMax", scale.xMax},
+                {"yMax", scale.yMax}};
 }
 
-void appendPlaces(std::string& json, const std::string& text) {
-    json += '[';
-    bool first = true;
+Json placesOf(const std::string& text) {
+    Json places = Json::array();
     for (const TrackItemPlace& place : trackItemPlaces(text)) {
-        json += first ? "" : ",";
-        first = false;
-        json += "{\"kind\":";
-        appendJsonString(json, place.kind == TrackItemPlace::Kind::Signal ? "signal" : "beacon");
-        json += ",\"index\":" + std::to_string(place.index) + ",\"name\":";
-        appendJsonString(json, place.name);
-        json += ",\"position\":";
-        appendJsonNumber(json, place.position);
-        json += ",\"line\":" + std::to_string(place.line) +
-                ",\"column\":" + std::to_string(place.column) +
-                ",\"endLine\":" + std::to_string(place.endLine) +
-                ",\"endColumn\":" + std::to_string(place.endColumn) + '}';
+        places.push_back(
+            Json{{"kind", place.kind == TrackItemPlace::Kind::Signal ? "signal" : "beacon"},
+                 {"index", place.index},
+                 {"name", place.name},
+                 {"position", place.position},
+                 {"line", place.line},
+                 {"column", place.column},
+                 {"endLine", place.endLine},
+                 {"endColumn", place.endColumn}});
     }
-    json += ']';
+    return places;
 }
 
 std::string chartTitle(const Scenario& scenario) {
@@ -117,8 +104,7 @@ std::string chartTitle(const Scenario& scenario) {
 // The chart over [from, to] of the axis (m, or ms of the day as the chart's scale gives
 // them), or over the whole run when from is not below to; width wide, or velkor-sim's width
 // when width is 0.
-void drawChartParts(Session& s, ChartAxis axis, double from, double to, double width,
-                    std::string& json) {
+void drawChartParts(Session& s, ChartAxis axis, double from, double to, double width, Json& json) {
     ChartWindow window;
     if (from < to) {
         // The chart takes a window in time as seconds after the start.
@@ -129,12 +115,10 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, double w
         window.to = (to - origin) / unit;
     }
     ChartScale scale;
-    parts[kVelkorChartSvg] = drawChart(s.record, chartTitle(*s.scenario), axis, window, &scale,
-                                       width > 0 ? width : kDefaultChartWidth);
-    json += ",\"scale\":";
-    appendScale(json, scale, axis);
-    json += ",\"places\":";
-    appendPlaces(json, s.text);
+    parts[kVelkorChartSvg] = drawChart(*s.scenario, s.record, chartTitle(*s.scenario), axis, window,
+                                       &scale, width > 0 ? width : kDefaultChartWidth);
+    json["scale"] = scaleOf(scale, axis);
+    json["places"] = placesOf(s.text);
 }
 
 }  // namespace
@@ -143,20 +127,25 @@ std::string& partText(int32_t part) {
     return parts[part];
 }
 
-void appendDiagnostic(std::string& json, const char* severity, KeyPlace where,
-                      const std::string& message) {
-    json += "{\"severity\":";
-    appendJsonString(json, severity);
-    json += ",\"line\":" + std::to_string(where.line) +
-            ",\"column\":" + std::to_string(where.column) + ",\"message\":";
-    appendJsonString(json, message);
-    json += '}';
+Json result(int status) {
+    return Json{{"status", status}, {"diagnostics", Json::array()}};
+}
+
+std::string resultText(const Json& result) {
+    return result.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json diagnostic(const char* severity, KeyPlace where, const std::string& message) {
+    return Json{{"severity", severity},
+                {"line", where.line},
+                {"column", where.column},
+                {"message", message}};
 }
 
 std::string refusalResult(const std::string& error, const std::string& sourceName) {
-    std::string json = "{\"status\":2,\"diagnostics\":[";
-    appendDiagnostic(json, "error", placeInMessage(error, sourceName), error);
-    return json + "]}";
+    Json json = result(2);
+    json["diagnostics"].push_back(diagnostic("error", placeInMessage(error, sourceName), error));
+    return resultText(json);
 }
 
 }  // namespace velkor::web
@@ -183,10 +172,9 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     }
     s.sourceName = sourceName;
     s.text.assign(text, size);
-    std::string& json = parts[kVelkorResult];
     ReadResult read = readScenarioText(s.text, s.sourceName);
     if (!read.scenario) {
-        json = refusalResult(read.error, s.sourceName);
+        parts[kVelkorResult] = refusalResult(read.error, s.sourceName);
         return 2;
     }
     s.scenario = std::move(read.scenario);
@@ -197,7 +185,7 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
 
     AccountOptions account;
     account.handles = (flags & kVelkorHandles) != 0;
-    parts[kVelkorAccount] = formatAccount(s.record, account);
+    parts[kVelkorAccount] = formatAccount(*s.scenario, s.record, account);
     if ((flags & kVelkorTrace) != 0) {
         std::string& trace = parts[kVelkorTraceCsv];
         trace = traceHeader();
@@ -213,29 +201,29 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
         s.samples.insert(s.samples.end(), {sample.position, static_cast<double>(sample.time),
                                            sample.speed, static_cast<double>(sample.permitted)});
     }
-    json = "{\"status\":0,\"diagnostics\":[";
-    appendWarnings(json, s);
-    json += "],\"frames\":" + std::to_string(s.record.samples.size());
+    Json json = result(0);
+    addWarnings(json, s);
+    json["frames"] = s.record.samples.size();
     if ((flags & kVelkorChart) != 0) {
         drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
                        0.0, 0.0, 0.0, json);
     }
-    json += '}';
+    parts[kVelkorResult] = resultText(json);
     return 0;
 }
 
 int32_t velkor_redraw(int32_t axis, double from, double to, double width) {
     using namespace velkor::sim;
     Session& s = session();
-    std::string& json = parts[kVelkorResult];
     parts[kVelkorChartSvg].clear();
     if (!s.scenario) {
-        json = "{\"status\":2,\"diagnostics\":[]}";
+        parts[kVelkorResult] = resultText(result(2));
         return 2;
     }
-    json = "{\"status\":0,\"diagnostics\":[],\"frames\":" + std::to_string(s.record.samples.size());
+    Json json = result(0);
+    json["frames"] = s.record.samples.size();
     drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, width, json);
-    json += '}';
+    parts[kVelkorResult] = resultText(json);
     return 0;
 }
 

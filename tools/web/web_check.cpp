@@ -10,7 +10,6 @@
 #include "sim/check/report_format.h"
 #include "sim/check/result_codec.h"
 #include "sim/scenario/scenario_reader.h"
-#include "web/json_text.h"
 #include "web/web_api.h"
 #include "web/web_parts.h"
 
@@ -63,9 +62,9 @@ std::string findingMessage(const CheckPlan& plan, const Finding& finding) {
 
 // As velkor-sim check says it: "the check could not be made" and why.
 std::string failureResult(const std::string& failure) {
-    std::string json = "{\"status\":3,\"diagnostics\":[],\"failure\":";
-    appendJsonString(json, failure);
-    return json + "}";
+    Json json = result(3);
+    json["failure"] = failure;
+    return resultText(json);
 }
 
 }  // namespace
@@ -86,10 +85,10 @@ int32_t velkor_check_plan(const char* text, size_t size, const char* sourceName)
         return 2;
     }
     plan = makeCheckPlan(*read.scenario);
-    json = "{\"status\":0,\"diagnostics\":[],\"runs\":" + std::to_string(plan->grid.size()) +
-           ",\"grid\":";
-    appendJsonString(json, gridText(plan->grid));
-    json += '}';
+    Json planned = result(0);
+    planned["runs"] = plan->grid.size();
+    planned["grid"] = gridText(plan->grid);
+    json = resultText(planned);
     return 0;
 }
 
@@ -99,7 +98,7 @@ int32_t velkor_check_runs(uint32_t first, uint32_t count) {
     std::string& bytes = partText(kVelkorCheckResults);
     bytes.clear();
     if (!plan || first > plan->grid.size() || count > plan->grid.size() - first) {
-        json = "{\"status\":2,\"diagnostics\":[]}";
+        json = resultText(result(2));
         return 2;
     }
     for (std::size_t index = first; index < std::size_t{first} + count; ++index) {
@@ -114,7 +113,7 @@ int32_t velkor_check_runs(uint32_t first, uint32_t count) {
         }
         appendFramed(bytes, encodeRunResult(run));
     }
-    json = "{\"status\":0,\"diagnostics\":[]}";
+    json = resultText(result(0));
     return 0;
 }
 
@@ -127,7 +126,7 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     std::optional<std::vector<RunResult>> results =
         plan ? resultsOf(std::string_view(bytes, size), plan->grid.size()) : std::nullopt;
     if (!results) {
-        json = "{\"status\":2,\"diagnostics\":[]}";
+        json = resultText(result(2));
         return 2;
     }
     CheckWanted wanted;
@@ -142,18 +141,16 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     partText(kVelkorReportMarkdown) = made.markdown;
     partText(kVelkorReportJson) = made.json;
     partText(kVelkorEnvelopeSvg) = made.chart;
-    json = "{\"status\":0,\"diagnostics\":[";
-    bool first = true;
+    Json findings = result(0);
     for (const Finding& finding : report.findings) {
-        json += first ? "" : ",";
-        first = false;
-        appendDiagnostic(json, severityName(finding.severity), finding.where,
-                         findingMessage(*plan, finding));
+        findings["diagnostics"].push_back(diagnostic(severityName(finding.severity), finding.where,
+                                                     findingMessage(*plan, finding)));
     }
-    json += "],\"errors\":" + std::to_string(report.errors) +
-            ",\"warnings\":" + std::to_string(report.warnings) +
-            ",\"notes\":" + std::to_string(report.notes) +
-            ",\"exitCode\":" + std::to_string(report.exitCode()) + '}';
+    findings["errors"] = report.errors;
+    findings["warnings"] = report.warnings;
+    findings["notes"] = report.notes;
+    findings["exitCode"] = report.exitCode();
+    json = resultText(findings);
     return 0;
 }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "web/json_text.h"
 #include "web/web_api.h"
+#include "web/web_parts.h"
 
 int main(int argc, char** argv) {
     int runs = 10;
@@ -38,9 +38,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "velkor-web-timing: cannot read %s\n", path.c_str());
             return 2;
         }
-        std::string line = "{\"scenario\":";
-        velkor::web::appendJsonString(line, path);
-        line += ",\"ms\":[";
+        velkor::web::Json line{{"scenario", path}, {"ms", velkor::web::Json::array()}};
         for (int run = 0; run < runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
             const int status = velkor_run(text.data(), text.size(), "scenario.toml", flags);
@@ -50,11 +48,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "velkor-web-timing: %s was refused\n", path.c_str());
                 return 2;
             }
-            line += run == 0 ? "" : ",";
-            velkor::web::appendJsonNumber(line, took.count());
+            line["ms"].push_back(took.count());
         }
-        line += "]}\n";
-        std::fputs(line.c_str(), stdout);
+        std::fputs((velkor::web::resultText(line) + "\n").c_str(), stdout);
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "sim/text/number_text.h"
 
@@ -15,26 +14,12 @@ bool anyAspectChanges(const Scenario& scenario) {
                        [](const Signal& signal) { return !signal.changes.empty(); });
 }
 
-int32_t settingIn(const std::vector<SettingValue>& values, const char* key, int32_t fallback) {
-    for (const SettingValue& value : values) {
-        if (std::strcmp(value.key, key) == 0) {
-            return value.integer;
-        }
-    }
-    return fallback;
-}
-
 std::vector<SettingValue> settingsOf(const Scenario& scenario, const SettingsVariant& variant) {
     std::vector<SettingValue> values = scenario.settings;
     for (const SettingValue& override : variant.overrides) {
-        bool found = false;
-        for (SettingValue& value : values) {
-            if (std::strcmp(value.key, override.key) == 0) {
-                value = override;
-                found = true;
-            }
-        }
-        if (!found) {
+        if (const SettingValue* value = findSetting(values, override.key)) {
+            values[static_cast<std::size_t>(value - values.data())] = override;
+        } else {
             values.push_back(override);
         }
     }
@@ -83,8 +68,8 @@ Grid buildGrid(const Scenario& scenario) {
     }
     bool vigilanceSomewhere = false;
     for (const SettingsVariant& variant : grid.settings) {
-        vigilanceSomewhere =
-            vigilanceSomewhere || settingIn(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
+        vigilanceSomewhere = vigilanceSomewhere ||
+                             integerSetting(settingsOf(scenario, variant), "EBEnabled", 0) != 0;
     }
     for (const std::string& name : spec.drivers) {
         const DriverKindRow* kind = driverKindNamed(name);
@@ -218,7 +203,7 @@ std::string describeRun(const Grid& grid, std::size_t index) {
 
 int32_t integerSetting(const Scenario& scenario, const Grid& grid, std::size_t index,
                        const char* key) {
-    return settingIn(settingsOf(scenario, grid.settings[grid.point(index).settings]), key, 0);
+    return integerSetting(settingsOf(scenario, grid.settings[grid.point(index).settings]), key, 0);
 }
 
 }  // namespace velkor::sim

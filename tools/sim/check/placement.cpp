@@ -10,6 +10,7 @@
 
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
+#include "settings/settings.h"
 #include "sim/check/placement_rule.h"
 #include "sim/text/number_text.h"
 
@@ -32,17 +33,11 @@ bool isTarget(BeaconKind kind) {
 class Placement {
 public:
     Placement(const Scenario& scenario, const RouteFeatures& route) : s_(scenario), route_(route) {
-        for (const SettingValue& value : scenario.settings) {
-            if (std::strcmp(value.key, "PEnabled") == 0) {
-                enabled_ = value.integer;
-            } else if (std::strcmp(value.key, "PMaxspeed") == 0) {
-                maxSpeed_ = value.integer;
-            } else if (std::strcmp(value.key, "Margin") == 0) {
-                margin_ = value.integer;
-            } else if (std::strcmp(value.key, "Pdecelerate") == 0) {
-                pdecelerate_ = value.real;
-            }
-        }
+        const Settings defaults;
+        enabled_ = integerSetting(scenario.settings, "PEnabled", defaults.PEnabled);
+        maxSpeed_ = integerSetting(scenario.settings, "PMaxspeed", defaults.PMaxspeed);
+        margin_ = integerSetting(scenario.settings, "Margin", defaults.Margin);
+        pdecelerate_ = realSetting(scenario.settings, "Pdecelerate", defaults.Pdecelerate);
         learnAspects();
         findTypos();
     }
@@ -270,12 +265,8 @@ private:
     }
 
     SourcePlace placeOf(const char* key) const {
-        for (const SettingValue& value : s_.settings) {
-            if (std::strcmp(value.key, key) == 0) {
-                return value.where;
-            }
-        }
-        return {};
+        const SettingValue* value = findSetting(s_.settings, key);
+        return value != nullptr ? value->where : SourcePlace{};
     }
 
     void beaconFindings() {
@@ -688,10 +679,10 @@ private:
 
     const Scenario& s_;
     const RouteFeatures& route_;
-    int32_t enabled_ = 1;
-    int32_t maxSpeed_ = 120;
-    int32_t margin_ = 10;
-    double pdecelerate_ = 2.4;
+    int32_t enabled_ = 0;
+    int32_t maxSpeed_ = 0;
+    int32_t margin_ = 0;
+    double pdecelerate_ = 0.0;
     double firstEntry_ = 1e300;
     std::vector<Learned> learnedAt_;
     std::array<int32_t, 256> finalSpeeds_{};

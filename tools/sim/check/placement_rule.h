@@ -4,11 +4,10 @@
 // worked example; tests/docs/manual_tables_test.cpp holds the manual to it.
 #pragma once
 
+#include "pattern/pattern_rules.h"
+
 namespace velkor::sim {
 
-// 2 x 3.6: a deceleration in km/h per s over a distance in m gives a difference of squared
-// speeds in (km/h)².
-inline constexpr double kSquaredSpeedPerMetre = 7.2;
 // The approach warning comes this long before the curve.
 inline constexpr double kWarningSeconds = 5.0;
 

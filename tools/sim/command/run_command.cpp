@@ -118,9 +118,9 @@ int runCommand(const RunArguments& a) {
     options.recording = recordFile != nullptr ? &recording : nullptr;
     const RunRecord run = runScenario(scenario, options);
 
-    const std::string account = a.quiet
-                                    ? formatSummary(run.summary)
-                                    : formatAccount(run, AccountOptions{a.handles, a.everyEvent});
+    const std::string account =
+        a.quiet ? formatSummary(scenario, run)
+                : formatAccount(scenario, run, AccountOptions{a.handles, a.everyEvent});
     writeStandardOutput(account);
     for (const RunWarning& warning : runWarnings(scenario, run)) {
         std::cerr << "velkor-sim: warning: " << warning.text << "\n";
@@ -132,7 +132,7 @@ int runCommand(const RunArguments& a) {
     if (chartFile != nullptr) {
         const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
         const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
-        chartFile->write(drawChart(run, title, chartAxis, window));
+        chartFile->write(drawChart(scenario, run, title, chartAxis, window));
         if (const std::string warning = chartWindowWarning(run, chartAxis, window);
             !warning.empty()) {
             std::cerr << "velkor-sim: warning: " << warning << "\n";

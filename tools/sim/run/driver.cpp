@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pattern/pattern_rules.h"
+
 namespace velkor::sim {
 
 namespace {
@@ -11,10 +13,25 @@ namespace {
 constexpr double kStopTolerance = 5.0;  // m
 // It aims to stand this much short of the stop point.
 constexpr double kStopAim = 1.0;  // m
-// 2 × 3.6: turns km/h per s and metres into a difference of squared km/h.
-constexpr double kSquaredSpeedPerMetre = 7.2;
 // Below this goal the keeper starts and creeps with the first power notch.
 constexpr double kCreepGoal = 20.0;  // km/h
+
+// The keeper's bands around its goal speed, so that it neither hunts between power and brake
+// nor lets the protection's curve catch it. All in km/h.
+// Above a goal set by a curve ahead it brakes soon: the protection's curve is close above.
+constexpr double kBrakeAboveCurveGoal = 0.5;
+// Above a goal that is only the line's speed it lets the speed drift a little more.
+constexpr double kBrakeAboveLineGoal = 1.5;
+// Once braking, it keeps on until this far below the goal, rather than releasing at it.
+constexpr double kBrakeOnBelowGoal = 2.0;
+// It takes power only this far below the goal, and once powering keeps it to just below.
+constexpr double kPowerBelowGoal = 3.0;
+constexpr double kPowerOnBelowGoal = 0.5;
+// How hard it brakes, in km/h/s: for a curve its planned braking and this much more per km/h
+// above the goal, to come back under the curve; for the line's speed, gently.
+constexpr double kCurveBrakingPerKmhOver = 0.4;
+constexpr double kLineBraking = 0.3;
+constexpr double kLineBrakingPerKmhOver = 0.3;
 
 int32_t milliseconds(double seconds) {
     return static_cast<int32_t>(std::lround(seconds * 1000));
@@ -31,7 +48,7 @@ Driver::Driver(const DriverSpec& spec, const TrainSpec& train)
     : spec_(spec),
       train_(train),
       model_(train),
-      keeper_(spec.keeperOn ? Keeper::On : Keeper::Off),
+      keeper_(spec.keeperOn ? DriverAction::Keeper::On : DriverAction::Keeper::Off),
       braking_(spec.braking),
       actionDone_(spec.actions.size(), false) {}
 
@@ -96,18 +113,8 @@ void Driver::perform(const DriverAction& action, DriverControls& controls) {
     if (action.doors != DriverAction::Doors::Unchanged) {
         setDoors(action.doors == DriverAction::Doors::Open, controls);
     }
-    switch (action.keeper) {
-        case DriverAction::Keeper::Unchanged:
-            break;
-        case DriverAction::Keeper::On:
-            keeper_ = Keeper::On;
-            break;
-        case DriverAction::Keeper::Off:
-            keeper_ = Keeper::Off;
-            break;
-        case DriverAction::Keeper::Asleep:
-            keeper_ = Keeper::Asleep;
-            break;
+    if (action.keeper != DriverAction::Keeper::Unchanged) {
+        keeper_ = action.keeper;
     }
     if (action.braking) {
         braking_ = *action.braking;
@@ -135,10 +142,11 @@ void Driver::runDueActions(const CabView& cab, DriverControls& controls) {
 void Driver::step(const CabView& cab, DriverControls& controls) {
     chimeHeard_ = chimeHeard_ || cab.chime;
     runDueActions(cab, controls);
-    if (keeper_ == Keeper::Asleep && cab.speed == 0.0) {
-        keeper_ = Keeper::On;  // the train has come to a stand: the driver is awake again
+    if (keeper_ == DriverAction::Keeper::Asleep && cab.speed == 0.0) {
+        keeper_ =
+            DriverAction::Keeper::On;  // the train has come to a stand: the driver is awake again
     }
-    if (keeper_ == Keeper::On && cab.time >= nextDecision_) {
+    if (keeper_ == DriverAction::Keeper::On && cab.time >= nextDecision_) {
         nextDecision_ = cab.time + milliseconds(spec_.reactionTime);
         keep(cab, controls);
     }
@@ -266,8 +274,8 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
     const Goal goal = goalAt(cab.position);
     const double v = cab.speed;
     const bool brakingNow = brake_ > 0;
-    const double margin = goal.fromCurve ? 0.5 : 1.5;
-    if (v > goal.speed + margin || (brakingNow && v > goal.speed - 2.0 && v > 0.0)) {
+    const double margin = goal.fromCurve ? kBrakeAboveCurveGoal : kBrakeAboveLineGoal;
+    if (v > goal.speed + margin || (brakingNow && v > goal.speed - kBrakeOnBelowGoal && v > 0.0)) {
         // A late driver starts each braking only some time after he sees it is due.
         if (!brakingNow && spec_.lateBy > 0) {
             if (brakingSeen_ == kNotSeen) {
@@ -281,8 +289,9 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         // Brakes with the planned deceleration and more the further above its goal it is;
         // resistance helps.
         const double over = std::max(0.0, v - goal.speed);
-        const double wanted =
-            (goal.fromCurve ? braking_ + 0.4 * over : 0.3 + 0.3 * over) - model_.resistance(v);
+        const double wanted = (goal.fromCurve ? braking_ + kCurveBrakingPerKmhOver * over
+                                              : kLineBraking + kLineBrakingPerKmhOver * over) -
+                              model_.resistance(v);
         brakingForCurve_ = brakingForCurve_ || goal.fromCurve;
         setPower(0, controls);
         setBrake(brakeNotchFor(wanted), controls);
@@ -294,7 +303,7 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
     }
     const bool powering = power_ > 0;
     if (!brakingForCurve_ && goal.speed > 0.0 &&
-        (v < goal.speed - 3.0 || (powering && v < goal.speed - 0.5))) {
+        (v < goal.speed - kPowerBelowGoal || (powering && v < goal.speed - kPowerOnBelowGoal))) {
         setBrake(0, controls);
         setPower(goal.speed < kCreepGoal ? 1 : spec_.powerNotch, controls);
         return;

@@ -42,8 +42,6 @@ public:
 
 class Driver {
 public:
-    enum class Keeper { On, Off, Asleep };
-
     Driver(const DriverSpec& spec, const TrainSpec& train);
 
     // The handles and doors as the train starts, reported before the first frame.
@@ -55,7 +53,6 @@ public:
     int32_t brake() const { return brake_; }
     int32_t reverser() const { return reverser_; }
     bool doorsOpen() const { return doorsOpen_; }
-    Keeper keeper() const { return keeper_; }
 
 private:
     struct Goal {
@@ -80,7 +77,7 @@ private:
     int32_t brake_ = 0;
     int32_t reverser_ = 0;
     bool doorsOpen_ = false;
-    Keeper keeper_ = Keeper::On;
+    DriverAction::Keeper keeper_ = DriverAction::Keeper::On;  // never Unchanged
     double braking_ = 2.0;
     int32_t nextDecision_ = 0;
     bool chimeHeard_ = false;

@@ -4,7 +4,7 @@ namespace velkor::sim {
 
 namespace {
 
-bool isCurve(double curve) {
+bool hasCurve(double curve) {
     return curve >= 0.0;
 }
 
@@ -29,16 +29,16 @@ PermittedLimit permittedLimit(const StateSnapshot& s) {
     if (s.postStopLimit && p == kHoldingSpeed) {
         return PermittedLimit::AfterStop;
     }
-    const bool stopCurveBelowFloor = isCurve(s.stopCurve) && s.stopCurve < kFloorSpeed;
+    const bool stopCurveBelowFloor = hasCurve(s.stopCurve) && s.stopCurve < kFloorSpeed;
     const bool restrictionBelowFloor =
-        isCurve(s.restrictionCurve) && s.restrictionCurve < kFloorSpeed;
+        hasCurve(s.restrictionCurve) && s.restrictionCurve < kFloorSpeed;
     if (p == kFloorSpeed && s.curveLimited && (stopCurveBelowFloor || restrictionBelowFloor)) {
         return PermittedLimit::Floor;
     }
-    if (isCurve(s.stopCurve) && p == s.stopCurve) {
+    if (hasCurve(s.stopCurve) && p == s.stopCurve) {
         return PermittedLimit::StopCurve;
     }
-    if (isCurve(s.restrictionCurve) && p == s.restrictionCurve) {
+    if (hasCurve(s.restrictionCurve) && p == s.restrictionCurve) {
         return PermittedLimit::RestrictionCurve;
     }
     if (p == s.maxSpeed) {
@@ -48,32 +48,6 @@ PermittedLimit permittedLimit(const StateSnapshot& s) {
         return PermittedLimit::Floor;
     }
     return PermittedLimit::Other;
-}
-
-const char* permittedLimitText(PermittedLimit limit) {
-    switch (limit) {
-        case PermittedLimit::None:
-            return "protection off";
-        case PermittedLimit::MaxSpeed:
-            return "PMaxspeed";
-        case PermittedLimit::StopCurve:
-            return "the stop curve";
-        case PermittedLimit::RestrictionCurve:
-            return "the restriction curve";
-        case PermittedLimit::Floor:
-            return "the 10 km/h floor";
-        case PermittedLimit::AfterStop:
-            return "15 km/h after a stop";
-        case PermittedLimit::AspectLimit:
-            return "the current aspect's speed";
-        case PermittedLimit::StopAspect:
-            return "the stop aspect";
-        case PermittedLimit::Release:
-            return "15 km/h under the release";
-        case PermittedLimit::Other:
-            break;
-    }
-    return "another limit";
 }
 
 }  // namespace velkor::sim

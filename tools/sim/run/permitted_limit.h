@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pattern/pattern_rules.h"
 #include "plugin/state_snapshot.h"
 
 namespace velkor::sim {
@@ -14,22 +15,19 @@ enum class PermittedLimit : uint8_t {
     MaxSpeed,          // PMaxspeed
     StopCurve,         // the stop curve towards the stop target
     RestrictionCurve,  // the restriction curve
-    Floor,             // the 10 km/h floor under a curve
-    AfterStop,         // 15 km/h after an emergency stop short of a stop aspect
+    Floor,             // kFloorSpeed under a curve
+    AfterStop,         // kHoldingSpeed after an emergency stop short of a stop aspect
     AspectLimit,       // the current aspect's speed
     StopAspect,        // 0: the current aspect is a stop aspect
-    Release,           // 15 km/h under the driver's release at a stop aspect
+    Release,           // kHoldingSpeed under the driver's release at a stop aspect
     Other,             // none of these (a limit the settings make negative, say)
 };
 
-// The speeds behind these limits.
-inline constexpr double kFloorSpeed = 10.0;    // km/h
-inline constexpr double kHoldingSpeed = 15.0;  // km/h, after a stop and under a release
-inline constexpr double kReleaseBelow = 15.0;  // km/h, the service brake lets go below it
-
 PermittedLimit permittedLimit(const StateSnapshot& state);
 
-// Short words for the limit, for the account and the chart ("the stop curve").
-const char* permittedLimitText(PermittedLimit limit);
+// A curve's limit follows the train down; the others hold a value.
+inline bool isCurve(PermittedLimit limit) {
+    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
+}
 
 }  // namespace velkor::sim

@@ -1,7 +1,6 @@
 #include "sim/run/plugin_host.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "plugin/load_state.h"
 #include "settings/real_text.h"
@@ -9,19 +8,6 @@
 #include "settings/settings_file.h"
 
 namespace velkor::sim {
-
-namespace {
-
-const SettingKey* keyRow(const char* key) {
-    for (const SettingKey& row : kSettingKeys) {
-        if (std::strcmp(row.key, key) == 0) {
-            return &row;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 double realAsStored(double value) {
     double stored = 0.0;
@@ -33,12 +19,9 @@ std::vector<std::string> moduleIniLines(const std::vector<SettingValue>& values)
     std::vector<std::string> lines{std::string("[") + kSettingsSection + "]"};
     for (const SettingKey& row : kSettingKeys) {
         std::string text = settings.Version;
-        for (const SettingValue& value : values) {
-            if (std::strcmp(value.key, row.key) != 0) {
-                continue;
-            }
-            text = row.kind == SettingKind::Real ? formatFixedReal(value.real)
-                                                 : formatInteger(value.integer);
+        if (const SettingValue* value = findSetting(values, row.key)) {
+            text = row.kind == SettingKind::Real ? formatFixedReal(value->real)
+                                                 : formatInteger(value->integer);
         }
         lines.push_back(std::string(row.key) + "=" + text);
     }
@@ -50,7 +33,7 @@ PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScri
     // The library's load-time state, with the settings as the file gives them.
     resetToLoadState();
     for (const SettingValue& value : values) {
-        const SettingKey* row = keyRow(value.key);
+        const SettingKey* row = findSettingKey(value.key);
         if (row == nullptr) {
             continue;
         }

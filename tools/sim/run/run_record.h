@@ -1,5 +1,5 @@
-// What a run leaves behind: one sample per frame, the events in time order, where beacons
-// and signals were passed, and a summary.
+// What a run leaves behind, as data: one sample per frame, the events in time order, where
+// beacons and signals were passed, and a summary. show/ words it.
 #pragma once
 
 #include <cmath>
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "pattern/pattern_rules.h"
 #include "plugin/host_records.h"
+#include "plugin/state_snapshot.h"
 #include "sim/run/permitted_limit.h"
 
 namespace velkor::sim {
@@ -49,39 +51,54 @@ struct FrameSample {
     bool has(SampleFlag flag) const { return (flags & flag) != 0; }
 };
 
+// The targets in force as the route set them, for telling what a curve is towards: the
+// scenario's beacons that set the stop target and the restriction, -1 for none.
+struct TargetsInForce {
+    int stopTarget = -1;
+    int restriction = -1;
+};
+
+// Something that happened in the run, as data; show/ words it for the account.
 struct RunEvent {
     enum class Kind { Run, Route, Handle, Driver, Protection, Vigilance, Doors };
     // Events that may repeat within seconds, which the account folds into one line.
     enum class Repeat : uint8_t { None, ServiceBrake, EmergencyBrake, ApproachWarning, Permitted };
+    enum class What : uint8_t {
+        RunStarts,
+        RunEnds,
+        Reverser,  // value: the reverser's position
+        Power,     // value: the notch
+        Brake,     // value: the notch
+        Key,       // value: the key
+        Horn,      // value: the horn
+        DoorsOpened,
+        DoorsClosed,
+        AspectChanged,   // index: the signal; value: its new aspect
+        SectionEntered,  // index: the signal whose section it is; value: its aspect
+        BeaconPassed,    // index: in the record's beacon passages
+        FlagChanged,     // flag, on; for the brakes, the plug-in's state and the limit
+        ServiceHeld,     // the service brake holds below the permitted speed
+        LimitChanged,    // the limit that sets the permitted speed, or its value
+    };
     Kind kind = Kind::Run;
+    What what = What::RunStarts;
     int32_t time = 0;
     double position = 0.0;
     double speed = 0.0;
     double permitted = NAN;
-    std::string text;
     Repeat repeat = Repeat::None;
     bool on = false;  // of a repeating event: it came on (applied), rather than went off
-};
-
-// A beacon or signal that the train passed, for the chart's marks.
-struct Passage {
-    int32_t time = 0;
-    double position = 0.0;
-    std::string label;
+    int32_t value = 0;
+    std::size_t index = 0;
+    SampleFlag flag = kProtectionActive;
+    PermittedLimit limit = PermittedLimit::None;
+    StateSnapshot plugin{};  // of the protection's events: its state after the frame
+    TargetsInForce targets;  // of the protection's events
 };
 
 // Why the run ended: the first of the scenario's ends it reached, or the longest time a run
 // may take.
 enum class RunEnd { Position, Time, LongestRun };
-// What a beacon did when the host reported it, by the plug-in's beacon code table.
-enum class BeaconEffect : uint8_t {
-    Acted,             // the plug-in took it
-    OtherType,         // not type 27: the protection reads type 27 only
-    ProtectionOff,     // PEnabled is 0: every beacon is ignored
-    IgnoredCode,       // its optional value is no code the plug-in uses
-    AtStand,           // a kind that acts only while the train moves, passed at a stand
-    SignalOutOfRange,  // a stop target whose signal field lies outside 0 to 255
-};
 
 // A beacon the host reported: the scenario's beacon, the fields it carried and its effect.
 struct BeaconPassage {
@@ -118,18 +135,15 @@ struct RunSummary {
     int vigilanceAlarms = 0;
     int vigilanceTrips = 0;
     int doorInterlocks = 0;
-    std::vector<std::string> signalsPassedAtStop;
     RunEnd end = RunEnd::Position;
-    std::string endReason;
 };
 
 struct RunRecord {
     std::vector<FrameSample> samples;
     std::vector<RunEvent> events;
-    std::vector<Passage> beacons;
-    std::vector<Passage> signals;
     std::vector<BeaconPassage> beaconPassages;
-    std::vector<SignalPassage> signalPassages;
+    std::vector<SignalPassage> signalPassages;  // after the start
+    std::vector<SignalPassage> signals;         // every one the front passed, the start's too
     std::vector<AspectChangeEvent> aspectChanges;
     RunSummary summary;
 };

@@ -2,75 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_outputs.h"
 #include "plugin/state_snapshot.h"
-#include "sim/run/beacon_effect.h"
 #include "sim/run/driver.h"
-#include "sim/run/limit_reasons.h"
 #include "sim/run/permitted_limit.h"
 #include "sim/run/plugin_host.h"
 #include "sim/run/train_model.h"
-#include "sim/scenario/beacon_label.h"
 #include "vigilance/eb_device.h"
 
 namespace velkor::sim {
 
 namespace {
 
-// What a beacon told the protection, as the account says it: what its code means with the
-// fields it carried, or why it did nothing.
-std::string beaconText(const Scenario& scenario, const Beacon& beacon, const BeaconData& data,
-                       BeaconEffect effect) {
-    if (effect != BeaconEffect::Acted) {
-        return "beacon " + std::to_string(beacon.optional) + " (" + beaconLabel(scenario, beacon) +
-               ") did nothing: " + beaconEffectReason(effect);
-    }
-    const BeaconCode code = decodeBeaconCode(beacon.optional);
-    std::string text = "beacon: ";
-    switch (code.range->kind) {
-        case BeaconKind::SwitchOff:
-            return text + "protection switch-off";
-        case BeaconKind::StopTarget: {
-            const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
-            text += "stop target for aspect " + std::to_string(data.signal);
-            if (signal >= 0) {
-                text += " (signal " + scenario.signals[static_cast<std::size_t>(signal)].name + ")";
-            }
-            const long metres = std::lround(data.distance);
-            if (data.distance < 0.0f) {
-                return text + ", " + std::to_string(-metres) +
-                       " m behind the beacon: no stop curve; the last stop target's aspect is " +
-                       std::to_string(data.signal) + " now";
-            }
-            return text + ", " + std::to_string(metres) + " m ahead";
-        }
-        case BeaconKind::ImmediateZone:
-            return text + "immediate zone of " + std::to_string(std::lround(data.distance + 5.0f)) +
-                   " m";
-        case BeaconKind::AspectEntry:
-            return text + "aspect " + std::to_string(code.aspect) +
-                   (code.speed == 0 ? std::string(" means stop")
-                                    : " limited to " + std::to_string(code.speed) + " km/h");
-        case BeaconKind::ClearRestriction:
-            return text + "speed restriction cleared";
-        case BeaconKind::RestrictionTarget:
-            return text + "restriction to " + std::to_string(code.speed) + " km/h, " +
-                   std::to_string(code.metresAhead) + " m ahead";
-        case BeaconKind::Ignored:
-            break;
-    }
-    return text + "optional value " + std::to_string(beacon.optional);
-}
-
-bool isCurve(PermittedLimit limit) {
-    return limit == PermittedLimit::StopCurve || limit == PermittedLimit::RestrictionCurve;
-}
-
-// What the driver's hands do, reported to the plug-in and told in the account.
+// What the driver's hands do, reported to the plug-in and kept as events.
 class Run : public DriverControls {
 public:
     Run(const Scenario& scenario, const RunOptions& options)
@@ -84,68 +30,69 @@ public:
             changeDone_.emplace_back(signal.changes.size(), false);
             changeReached_.emplace_back(signal.changes.size(), kNotReached);
         }
-        for (const SettingValue& value : scenario.settings) {
-            if (std::strcmp(value.key, "DIR") == 0) {
-                doorInterlockOn_ = value.integer != 0;
-            }
-        }
+        doorInterlockOn_ = integerSetting(scenario.settings, "DIR", 0) != 0;
     }
 
     RunRecord run();
 
     void moveReverser(int32_t position) override {
         host_.perform({script::CallName::SetReverser, position});
-        note(RunEvent::Kind::Handle, "driver: reverser " + std::string(position > 0   ? "forward"
-                                                                       : position < 0 ? "back"
-                                                                                      : "neutral"));
+        note(RunEvent::Kind::Handle, RunEvent::What::Reverser, position);
     }
     void movePower(int32_t notch) override {
         host_.perform({script::CallName::SetPower, notch});
-        note(RunEvent::Kind::Handle, "driver: power " + std::to_string(notch));
+        note(RunEvent::Kind::Handle, RunEvent::What::Power, notch);
     }
     void moveBrake(int32_t notch) override {
         host_.perform({script::CallName::SetBrake, notch});
-        note(RunEvent::Kind::Handle, "driver: brake " + (notch >= scenario_.train.emergencyNotch()
-                                                             ? std::string("emergency")
-                                                             : std::to_string(notch)));
+        note(RunEvent::Kind::Handle, RunEvent::What::Brake, notch);
     }
     void pressKey(int32_t key) override {
         host_.perform({script::CallName::KeyDown, key});
         host_.perform({script::CallName::KeyUp, key});
-        note(RunEvent::Kind::Driver, "driver: key " + std::to_string(key));
+        note(RunEvent::Kind::Driver, RunEvent::What::Key, key);
     }
     void blowHorn(int32_t horn) override {
         host_.perform({script::CallName::HornBlow, horn});
-        note(RunEvent::Kind::Driver, "driver: horn");
+        note(RunEvent::Kind::Driver, RunEvent::What::Horn, horn);
     }
     void openDoors() override {
         host_.perform({script::CallName::DoorOpen});
-        note(RunEvent::Kind::Doors, "doors open");
+        note(RunEvent::Kind::Doors, RunEvent::What::DoorsOpened);
     }
     void closeDoors() override {
         host_.perform({script::CallName::DoorClose});
-        note(RunEvent::Kind::Doors, "doors closed");
+        note(RunEvent::Kind::Doors, RunEvent::What::DoorsClosed);
     }
 
 private:
-    void note(RunEvent::Kind kind, std::string text,
-              RunEvent::Repeat repeat = RunEvent::Repeat::None, bool on = false) {
-        RunEvent event;
-        event.repeat = repeat;
-        event.on = on;
+    RunEvent& note(RunEvent::Kind kind, RunEvent::What what, int32_t value = 0,
+                   std::size_t index = 0) {
+        RunEvent& event = record_.events.emplace_back();
         event.kind = kind;
+        event.what = what;
         event.time = time_;
         event.position = motion_.position;
         event.speed = std::fabs(motion_.speed);
         event.permitted = permitted_;
-        event.text = std::move(text);
-        record_.events.push_back(std::move(event));
+        event.value = value;
+        event.index = index;
+        return event;
+    }
+    // A protection event, with the plug-in's state that tells why.
+    RunEvent& noteProtection(RunEvent::Kind kind, RunEvent::What what, const StateSnapshot& plugin,
+                             PermittedLimit limit) {
+        RunEvent& event = note(kind, what);
+        event.plugin = plugin;
+        event.limit = limit;
+        event.targets = targets_;
+        return event;
     }
 
     bool changeDue(const AspectChange& change, int32_t& reached) const;
     void passRoute(double previousPosition);
     void reportAspect();
-    void takeBeacon(const Beacon& beacon, const BeaconData& data, BeaconEffect effect);
+    void takeBeacon(std::size_t index, BeaconEffect effect);
     FrameSample sampleFrame(const HandleCommand& command, const StateSnapshot& plugin) const;
     void noteChanges(const FrameSample& before, const FrameSample& now,
                      const StateSnapshot& plugin);
@@ -160,8 +107,8 @@ private:
     TrainMotion motion_;
     int32_t time_ = 0;
     double permitted_ = NAN;
-    LimitContext context_;   // the stop target and the restriction in force, in words
-    bool heldTold_ = false;  // the service brake's hold below the permitted speed is told
+    TargetsInForce targets_;  // the beacons that set the stop target and the restriction
+    bool heldTold_ = false;   // the service brake's hold below the permitted speed is told
     std::vector<int32_t> aspects_;
     std::vector<std::vector<bool>> changeDone_;
     static constexpr int32_t kNotReached = INT32_MIN;
@@ -215,8 +162,7 @@ void Run::passRoute(double previousPosition) {
             if (aspects_[s] != change.aspect) {
                 aspects_[s] = change.aspect;
                 record_.aspectChanges.push_back({s, time_, change.aspect});
-                note(RunEvent::Kind::Route, "signal " + signals[s].name + " shows aspect " +
-                                                std::to_string(change.aspect));
+                note(RunEvent::Kind::Route, RunEvent::What::AspectChanged, change.aspect, s);
             }
         }
     }
@@ -225,28 +171,21 @@ void Run::passRoute(double previousPosition) {
     while (section_ + 1 < static_cast<int>(signals.size()) &&
            signals[static_cast<std::size_t>(section_ + 1)].position <= x) {
         ++section_;
-        const Signal& signal = signals[static_cast<std::size_t>(section_)];
         if (x > previousPosition || record_.samples.empty()) {
-            const int32_t aspect = aspects_[static_cast<std::size_t>(section_)];
+            const auto signal = static_cast<std::size_t>(section_);
+            const SignalPassage passage{signal, time_, aspects_[signal]};
             if (!record_.samples.empty()) {
-                record_.signalPassages.push_back(
-                    {static_cast<std::size_t>(section_), time_, aspect});
-                if (aspect == 0) {
-                    record_.summary.signalsPassedAtStop.push_back(signal.name);
-                }
+                record_.signalPassages.push_back(passage);
             }
-            record_.signals.push_back(
-                {time_, signal.position, signal.name + " " + std::to_string(aspect)});
+            record_.signals.push_back(passage);
         }
     }
     while (section_ >= 0 && signals[static_cast<std::size_t>(section_)].position > x) {
         --section_;
     }
     if (section_ != before && section_ >= 0) {
-        const Signal& signal = signals[static_cast<std::size_t>(section_)];
-        note(RunEvent::Kind::Route,
-             "in the section of signal " + signal.name + ", aspect " +
-                 std::to_string(aspects_[static_cast<std::size_t>(section_)]));
+        const auto signal = static_cast<std::size_t>(section_);
+        note(RunEvent::Kind::Route, RunEvent::What::SectionEntered, aspects_[signal], signal);
     }
     reportAspect();
     // Beacons at or ahead of the start, as the front reaches them.
@@ -264,48 +203,33 @@ void Run::passRoute(double previousPosition) {
                           : beacon.signalValue;
         data.distance = beacon.distance;
         data.optional = beacon.optional;
-        const BeaconEffect effect = beaconEffect(data, takeStateSnapshot());
+        const StateSnapshot before = takeStateSnapshot();
+        const BeaconEffect effect = beaconEffect(data, before.enabledMode, before.trainSpeed);
         record_.beaconPassages.push_back({nextBeacon_ - 1, time_, x, data, effect});
         host_.perform(script::beaconCall(data));
-        takeBeacon(beacon, data, effect);
+        takeBeacon(nextBeacon_ - 1, effect);
     }
 }
 
-// Tells the beacon, labels it for the chart, and keeps in words the targets it set.
-void Run::takeBeacon(const Beacon& beacon, const BeaconData& data, BeaconEffect effect) {
-    note(RunEvent::Kind::Route, beaconText(scenario_, beacon, data, effect));
-    std::string label = beaconLabel(scenario_, beacon);
-    if (beacon.type == kPatternBeaconType) {
-        label = std::to_string(beacon.optional) + ": " + label;
-    }
-    if (effect != BeaconEffect::Acted) {
-        label += " (did nothing)";
-    }
-    record_.beacons.push_back({time_, beacon.position, label});
+// Keeps the beacon's passage as an event, and the targets it set.
+void Run::takeBeacon(std::size_t index, BeaconEffect effect) {
+    note(RunEvent::Kind::Route, RunEvent::What::BeaconPassed, 0, record_.beaconPassages.size() - 1);
     if (effect != BeaconEffect::Acted) {
         return;
     }
-    const BeaconCode code = decodeBeaconCode(beacon.optional);
-    switch (code.range->kind) {
-        case BeaconKind::StopTarget: {
-            const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
-            context_.stopTarget =
-                signal >= 0
-                    ? "signal " + scenario_.signals[static_cast<std::size_t>(signal)].name
-                    : "the stop point at " +
-                          std::to_string(std::lround(beacon.position + data.distance)) + " m";
+    const Beacon& beacon = scenario_.beacons[index];
+    switch (decodeBeaconCode(beacon.optional).range->kind) {
+        case BeaconKind::StopTarget:
+            targets_.stopTarget = static_cast<int>(index);
             break;
-        }
         case BeaconKind::RestrictionTarget:
-            context_.restriction = std::to_string(code.speed) + " km/h from " +
-                                   std::to_string(std::lround(beacon.position + code.metresAhead)) +
-                                   " m";
+            targets_.restriction = static_cast<int>(index);
             break;
         case BeaconKind::ClearRestriction:
-            context_.restriction.clear();
+            targets_.restriction = -1;
             break;
         case BeaconKind::SwitchOff:
-            context_ = LimitContext{};
+            targets_ = TargetsInForce{};
             break;
         case BeaconKind::ImmediateZone:
         case BeaconKind::AspectEntry:
@@ -361,33 +285,26 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
     struct Change {
         SampleFlag flag;
         RunEvent::Kind kind;
-        const char* on;
-        const char* off;
         int RunSummary::*count;
         RunEvent::Repeat repeat;
     };
     static constexpr Change kChanges[] = {
-        {kProtectionActive, RunEvent::Kind::Protection, "protection switched on",
-         "protection switched off", nullptr, RunEvent::Repeat::None},
-        {kPatternLamp, RunEvent::Kind::Protection, "pattern lamp on", "pattern lamp off", nullptr,
-         RunEvent::Repeat::None},
-        {kApproachWarning, RunEvent::Kind::Protection, "APPROACH WARNING", "approach warning off",
-         &RunSummary::approachWarnings, RunEvent::Repeat::ApproachWarning},
-        {kServiceBrake, RunEvent::Kind::Protection, "SERVICE BRAKE applied by the protection",
-         "service brake released", &RunSummary::serviceBrakes, RunEvent::Repeat::ServiceBrake},
-        {kEmergencyBrake, RunEvent::Kind::Protection, "EMERGENCY BRAKE applied by the protection",
-         "emergency brake released at a stand", &RunSummary::emergencyBrakes,
+        {kProtectionActive, RunEvent::Kind::Protection, nullptr, RunEvent::Repeat::None},
+        {kPatternLamp, RunEvent::Kind::Protection, nullptr, RunEvent::Repeat::None},
+        {kApproachWarning, RunEvent::Kind::Protection, &RunSummary::approachWarnings,
+         RunEvent::Repeat::ApproachWarning},
+        {kServiceBrake, RunEvent::Kind::Protection, &RunSummary::serviceBrakes,
+         RunEvent::Repeat::ServiceBrake},
+        {kEmergencyBrake, RunEvent::Kind::Protection, &RunSummary::emergencyBrakes,
          RunEvent::Repeat::EmergencyBrake},
-        {kReleased, RunEvent::Kind::Protection, "released at the stop aspect (key 0)",
-         "release ended", nullptr, RunEvent::Repeat::None},
-        {kImmediateZone, RunEvent::Kind::Protection, "immediate zone", "immediate zone ended",
-         nullptr, RunEvent::Repeat::None},
-        {kVigilanceAlarm, RunEvent::Kind::Vigilance, "VIGILANCE ALARM", "vigilance alarm off",
-         &RunSummary::vigilanceAlarms, RunEvent::Repeat::None},
-        {kVigilanceTrip, RunEvent::Kind::Vigilance, "VIGILANCE TRIP: the emergency brake applies",
-         "vigilance trip ended", &RunSummary::vigilanceTrips, RunEvent::Repeat::None},
-        {kDoorInterlock, RunEvent::Kind::Doors, "DOOR INTERLOCK holds power at 0",
-         "door interlock: power passes", &RunSummary::doorInterlocks, RunEvent::Repeat::None},
+        {kReleased, RunEvent::Kind::Protection, nullptr, RunEvent::Repeat::None},
+        {kImmediateZone, RunEvent::Kind::Protection, nullptr, RunEvent::Repeat::None},
+        {kVigilanceAlarm, RunEvent::Kind::Vigilance, &RunSummary::vigilanceAlarms,
+         RunEvent::Repeat::None},
+        {kVigilanceTrip, RunEvent::Kind::Vigilance, &RunSummary::vigilanceTrips,
+         RunEvent::Repeat::None},
+        {kDoorInterlock, RunEvent::Kind::Doors, &RunSummary::doorInterlocks,
+         RunEvent::Repeat::None},
     };
     noteLimit(before, now, plugin);
     for (const Change& change : kChanges) {
@@ -396,16 +313,14 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
         if (was == is) {
             continue;
         }
-        // Why a brake came on or went off, as the plug-in's state shows it.
-        std::string text = is ? change.on : change.off;
+        RunEvent& event =
+            noteProtection(change.kind, RunEvent::What::FlagChanged, plugin, now.limit);
+        event.flag = change.flag;
+        event.repeat = change.repeat;
+        event.on = is;
         if (change.flag == kServiceBrake) {
-            text += ": " + (is ? serviceBrakeReason(plugin, now.limit, context_)
-                               : serviceReleaseReason(plugin));
             heldTold_ = false;
-        } else if (change.flag == kEmergencyBrake && is) {
-            text += ": " + emergencyBrakeReason(plugin, now.limit, context_);
         }
-        note(change.kind, std::move(text), change.repeat, is);
         if (is && change.count != nullptr) {
             ++(record_.summary.*change.count);
         }
@@ -414,7 +329,7 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
     if (now.has(kServiceBrake) && before.has(kServiceBrake) && !heldTold_ &&
         std::fabs(now.speed) < now.permitted) {
         heldTold_ = true;
-        note(RunEvent::Kind::Protection, serviceHeldReason(plugin, now.limit, context_));
+        noteProtection(RunEvent::Kind::Protection, RunEvent::What::ServiceHeld, plugin, now.limit);
     }
 }
 
@@ -428,13 +343,10 @@ void Run::noteLimit(const FrameSample& before, const FrameSample& now,
     if (sameLimit && (isCurve(now.limit) || before.permitted == now.permitted)) {
         return;
     }
-    char value[32];
-    std::snprintf(value, sizeof value, "%.1f km/h", static_cast<double>(now.permitted));
-    const std::string text =
-        isCurve(now.limit) ? "permitted speed follows " + limitText(now.limit, plugin, context_)
-                           : std::string("permitted speed ") + value + ": " +
-                                 limitText(now.limit, plugin, context_);
-    note(RunEvent::Kind::Protection, text, RunEvent::Repeat::Permitted, true);
+    RunEvent& event =
+        noteProtection(RunEvent::Kind::Protection, RunEvent::What::LimitChanged, plugin, now.limit);
+    event.repeat = RunEvent::Repeat::Permitted;
+    event.on = true;
 }
 
 bool Run::finished() {
@@ -442,13 +354,10 @@ bool Run::finished() {
     RunSummary& summary = record_.summary;
     if (run.untilPosition && motion_.position >= *run.untilPosition) {
         summary.end = RunEnd::Position;
-        summary.endReason = "reached the end position";
     } else if (run.untilTime && time_ >= *run.untilTime) {
         summary.end = RunEnd::Time;
-        summary.endReason = "reached the end time";
     } else if (time_ - scenario_.train.startTime >= kLongestRun) {
         summary.end = RunEnd::LongestRun;
-        summary.endReason = "ran for the longest time a run may take";
     } else {
         return false;
     }
@@ -461,8 +370,7 @@ RunRecord Run::run() {
     time_ = train.startTime;
     motion_.position = train.startPosition;
     motion_.speed = train.startSpeed;
-    note(RunEvent::Kind::Run,
-         "run starts: " + (scenario_.title.empty() ? scenario_.sourceName : scenario_.title));
+    note(RunEvent::Kind::Run, RunEvent::What::RunStarts);
 
     host_.perform({script::CallName::Load});
     host_.perform({script::CallName::SetVehicleSpec, train.brakeNotches});
@@ -519,7 +427,7 @@ RunRecord Run::run() {
     summary.endTime = time_;
     summary.startPosition = train.startPosition;
     summary.endPosition = motion_.position;
-    note(RunEvent::Kind::Run, "run ends: " + summary.endReason);
+    note(RunEvent::Kind::Run, RunEvent::What::RunEnds);
     return std::move(record_);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pattern/beacon_codes.h"
+#include "pattern/pattern_rules.h"
 #include "sim/text/number_text.h"
 
 namespace velkor::sim {
@@ -26,7 +27,8 @@ std::string beaconLabel(const Scenario& scenario, const Beacon& beacon) {
             return "stop target" + target + ", " + numberText(std::round(beacon.distance)) + " m";
         }
         case BeaconKind::ImmediateZone:
-            return "immediate zone " + numberText(std::round(beacon.distance + 5.0)) + " m";
+            return "immediate zone " +
+                   numberText(std::round(beacon.distance + kImmediateZoneBeyond)) + " m";
         case BeaconKind::AspectEntry:
             return "aspect " + std::to_string(code.aspect) +
                    (code.speed == 0 ? std::string(": stop")

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "sim/scenario/source_place.h"
 
@@ -14,5 +16,28 @@ struct SettingValue {
     double real = 0.0;
     SourcePlace where;  // where the scenario gives it; unknown for a default
 };
+
+// The value of the setting under key in values, or null when values hold none.
+inline const SettingValue* findSetting(const std::vector<SettingValue>& values,
+                                       std::string_view key) {
+    for (const SettingValue& value : values) {
+        if (key == value.key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+inline int32_t integerSetting(const std::vector<SettingValue>& values, std::string_view key,
+                              int32_t fallback) {
+    const SettingValue* value = findSetting(values, key);
+    return value != nullptr ? value->integer : fallback;
+}
+
+inline double realSetting(const std::vector<SettingValue>& values, std::string_view key,
+                          double fallback) {
+    const SettingValue* value = findSetting(values, key);
+    return value != nullptr ? value->real : fallback;
+}
 
 }  // namespace velkor::sim

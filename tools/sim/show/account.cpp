@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/show/event_folding.h"
+#include "sim/show/run_words.h"
 #include "sim/text/clock_text.h"
 
 namespace velkor::sim {
@@ -16,9 +17,12 @@ std::string countText(int count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string formatAccount(const RunRecord& record, const AccountOptions& options) {
+std::string formatAccount(const Scenario& scenario, const RunRecord& record,
+                          const AccountOptions& options) {
     std::string out = "      time   position     speed  permitted  event\n";
-    const FoldedEvents folded = options.everyEvent ? FoldedEvents{} : foldRepeats(record.events);
+    const std::vector<std::string> texts = eventTexts(scenario, record);
+    const FoldedEvents folded =
+        options.everyEvent ? FoldedEvents{} : foldRepeats(record.events, texts);
     for (std::size_t i = 0; i < record.events.size(); ++i) {
         const RunEvent& event = record.events[i];
         if (event.kind == RunEvent::Kind::Handle && !options.handles) {
@@ -36,20 +40,21 @@ std::string formatAccount(const RunRecord& record, const AccountOptions& options
         std::snprintf(line, sizeof line, "%s %8.1f m %5.1f km/h %s  ",
                       clockText(event.time).c_str(), event.position, event.speed, permitted);
         out += line;
-        out += foldable && !folded.summary[i].empty() ? folded.summary[i] : event.text;
+        out += foldable && !folded.summary[i].empty() ? folded.summary[i] : texts[i];
         out += '\n';
     }
-    out += formatSummary(record.summary);
+    out += formatSummary(scenario, record);
     return out;
 }
 
-std::string formatSummary(const RunSummary& s) {
+std::string formatSummary(const Scenario& scenario, const RunRecord& record) {
+    const RunSummary& s = record.summary;
     char line[160];
     std::string out = "\nSummary\n";
     std::snprintf(line, sizeof line, "  ran %.0f m in %s (%s to %s), top speed %.1f km/h; %s\n",
                   s.endPosition - s.startPosition, durationText(s.endTime - s.startTime).c_str(),
                   clockText(s.startTime, false).c_str(), clockText(s.endTime, false).c_str(),
-                  s.topSpeed, s.endReason.c_str());
+                  s.topSpeed, runEndText(s.end));
     out += line;
     out +=
         "  protection: " + countText(s.approachWarnings, "approach warning", "approach warnings") +
@@ -60,10 +65,11 @@ std::string formatSummary(const RunSummary& s) {
     out +=
         "  door interlock: held power at 0 " + countText(s.doorInterlocks, "time", "times") + "\n";
     out += "  signals passed at aspect 0:";
-    if (s.signalsPassedAtStop.empty()) {
+    const std::vector<std::string> passedAtStop = signalsPassedAtStop(scenario, record);
+    if (passedAtStop.empty()) {
         out += " none";
     }
-    for (const std::string& name : s.signalsPassedAtStop) {
+    for (const std::string& name : passedAtStop) {
         out += " " + name;
     }
     out += "\n";

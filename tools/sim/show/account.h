@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 
@@ -15,7 +16,9 @@ struct AccountOptions {
     bool everyEvent = false;  // repetitions within seconds each on its own line, unfolded
 };
 
-std::string formatAccount(const RunRecord& record, const AccountOptions& options = {});
-std::string formatSummary(const RunSummary& summary);
+// The account of record, a run of scenario.
+std::string formatAccount(const Scenario& scenario, const RunRecord& record,
+                          const AccountOptions& options = {});
+std::string formatSummary(const Scenario& scenario, const RunRecord& record);
 
 }  // namespace velkor::sim

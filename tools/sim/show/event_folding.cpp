@@ -7,8 +7,8 @@ namespace velkor::sim {
 namespace {
 
 // Folds one repetition, events[group[0]] … events[group.back()], when it repeats.
-void fold(const std::vector<RunEvent>& events, const std::vector<std::size_t>& group,
-          FoldedEvents& folded) {
+void fold(const std::vector<RunEvent>& events, const std::vector<std::string>& texts,
+          const std::vector<std::size_t>& group, FoldedEvents& folded) {
     const RunEvent& head = events[group.front()];
     const RunEvent& last = events[group.back()];
     std::size_t ons = 0;
@@ -27,8 +27,8 @@ void fold(const std::vector<RunEvent>& events, const std::vector<std::size_t>& g
         }
         more = std::to_string(ons - 1) + (ons == 2 ? " time" : " times") + " more, on and off";
     }
-    folded.summary[group.front()] = head.text + " (then " + more + ", to " + clockText(last.time) +
-                                    "; --every-event shows each)";
+    folded.summary[group.front()] = texts[group.front()] + " (then " + more + ", to " +
+                                    clockText(last.time) + "; --every-event shows each)";
     for (std::size_t i = 1; i < group.size(); ++i) {
         folded.hidden[group[i]] = true;
     }
@@ -36,7 +36,8 @@ void fold(const std::vector<RunEvent>& events, const std::vector<std::size_t>& g
 
 }  // namespace
 
-FoldedEvents foldRepeats(const std::vector<RunEvent>& events) {
+FoldedEvents foldRepeats(const std::vector<RunEvent>& events,
+                         const std::vector<std::string>& texts) {
     FoldedEvents folded;
     folded.hidden.assign(events.size(), false);
     folded.summary.assign(events.size(), std::string());
@@ -49,7 +50,7 @@ FoldedEvents foldRepeats(const std::vector<RunEvent>& events) {
                 continue;
             }
             if (!group.empty() && events[i].time - events[group.back()].time > kFoldWithin) {
-                fold(events, group, folded);
+                fold(events, texts, group, folded);
                 group.clear();
             }
             // A repetition starts with something coming on; a lone end stays on its own.
@@ -58,7 +59,7 @@ FoldedEvents foldRepeats(const std::vector<RunEvent>& events) {
             }
         }
         if (!group.empty()) {
-            fold(events, group, folded);
+            fold(events, texts, group, folded);
         }
     }
     return folded;

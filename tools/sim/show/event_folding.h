@@ -18,6 +18,8 @@ struct FoldedEvents {
     std::vector<std::string> summary;  // per event: the line that stands for its fold, if any
 };
 
-FoldedEvents foldRepeats(const std::vector<RunEvent>& events);
+// texts: each event's line, in the same order.
+FoldedEvents foldRepeats(const std::vector<RunEvent>& events,
+                         const std::vector<std::string>& texts);
 
 }  // namespace velkor::sim

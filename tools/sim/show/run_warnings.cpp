@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "pattern/beacon_codes.h"
 #include "sim/text/clock_text.h"
@@ -17,17 +16,8 @@ bool isAspectEntry(const Beacon& beacon) {
            decodeBeaconCode(beacon.optional).range->kind == BeaconKind::AspectEntry;
 }
 
-int32_t integerSetting(const Scenario& scenario, const char* key) {
-    for (const SettingValue& value : scenario.settings) {
-        if (std::strcmp(value.key, key) == 0) {
-            return value.integer;
-        }
-    }
-    return 0;
-}
-
 std::string whyProtectionStayedOff(const Scenario& scenario) {
-    if (integerSetting(scenario, "PEnabled") == 0) {
+    if (integerSetting(scenario.settings, "PEnabled", 0) == 0) {
         return "PEnabled is 0 in [settings]";
     }
     const double start = scenario.train.startPosition;
@@ -70,7 +60,7 @@ std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& r
         std::any_of(record.samples.begin(), record.samples.end(),
                     [](const FrameSample& s) { return s.has(kProtectionActive); });
     if (!protectionOn) {
-        const bool switchedOff = integerSetting(scenario, "PEnabled") == 0;
+        const bool switchedOff = integerSetting(scenario.settings, "PEnabled", 0) == 0;
         warnings.push_back(
             {"the pattern protection never came on: " + whyProtectionStayedOff(scenario),
              switchedOff ? "settings.PEnabled" : "route.beacon"});

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
 #include "sim/text/clock_text.h"
 
@@ -105,8 +106,10 @@ constexpr double kNarrowestWindow = 10.0;
 
 class Chart {
 public:
-    Chart(const RunRecord& record, ChartAxis axis, const ChartWindow& window, double width)
-        : record_(record),
+    Chart(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
+          const ChartWindow& window, double width)
+        : scenario_(scenario),
+          record_(record),
           axis_(axis),
           width_(std::max(width, kPlotLeft + kPlotRightMargin + 100)),
           plotLeft_(width_ < kNarrowChart ? kNarrowPlotLeft : kPlotLeft),
@@ -183,6 +186,7 @@ private:
     void line(const Series& series, Value value);
     void legend();
 
+    const Scenario& scenario_;
     const RunRecord& record_;
     ChartAxis axis_;
     double width_;
@@ -296,33 +300,36 @@ void Chart::lanes() {
 
 void Chart::marks() {
     double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
-    for (const Passage& signal : record_.signals) {
-        const double x = axis_ == ChartAxis::Position ? signal.position : signal.time;
+    for (const SignalPassage& signal : record_.signals) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.signals[signal.signal].position : signal.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
+        const std::string label = signalMarkLabel(scenario_, signal);
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
-                "\"><title>signal " + escaped(signal.label) +
+                "\"><title>signal " + escaped(label) +
                 " (name and aspect as the train passed)</title></line>\n";
-        const double labelEnd = px(x) + 12 + 7.5 * static_cast<double>(signal.label.size());
+        const double labelEnd = px(x) + 12 + 7.5 * static_cast<double>(label.size());
         if (px(x) < labelsEnd || labelEnd - 8 > width_) {
             continue;  // it would run into the last label or off the picture: its line's title
                        // tells
         }
         svg_ += "<text class=\"signaltext\" x=\"" + number(px(x) + 4) + "\" y=\"" +
-                number(kPlotTop + 14) + "\">" + escaped(signal.label) + "</text>\n";
+                number(kPlotTop + 14) + "\">" + escaped(label) + "</text>\n";
         labelsEnd = labelEnd;
     }
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double position = scenario_.beacons[beacon.beacon].position;
+        const double x = axis_ == ChartAxis::Position ? position : beacon.time;
         if (x < xMin_ || x > xMax_) {
             continue;
         }
         const double cx = px(x);
         svg_ += "<path class=\"beacon\" d=\"M" + number(cx) + " " + number(kPlotBottom - 1) +
-                " l-6 -11 h12 z\"><title>beacon at " + number(beacon.position) +
-                " m: " + escaped(beacon.label) + "</title></path>\n";
+                " l-6 -11 h12 z\"><title>beacon at " + number(position) +
+                " m: " + escaped(beaconMarkLabel(scenario_, beacon)) + "</title></path>\n";
     }
 }
 
@@ -330,13 +337,15 @@ void Chart::marks() {
 // another; beacons at one point go one under the other.
 Chart::BeaconLayout Chart::layOutBeacons() const {
     BeaconLayout layout;
-    for (const Passage& beacon : record_.beacons) {
-        const double x = axis_ == ChartAxis::Position ? beacon.position : beacon.time;
+    for (const BeaconPassage& beacon : record_.beaconPassages) {
+        const double x =
+            axis_ == ChartAxis::Position ? scenario_.beacons[beacon.beacon].position : beacon.time;
         if (x >= xMin_ && x <= xMax_) {
             layout.xs.push_back(px(x));
-            layout.labels.push_back(beacon.label);
+            const std::string label = beaconMarkLabel(scenario_, beacon);
+            layout.labels.push_back(label);
             // A label that would run off the picture's right edge ends at it instead.
-            const double labelWidth = kLabelCharWidth * static_cast<double>(beacon.label.size());
+            const double labelWidth = kLabelCharWidth * static_cast<double>(label.size());
             layout.labelXs.push_back(std::min(px(x), width_ - 10 - labelWidth));
         }
     }
@@ -437,9 +446,9 @@ std::string Chart::draw(const std::string& title) {
 
 }  // namespace
 
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window, ChartScale* scale, double width) {
-    Chart chart(record, axis, window, width);
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width) {
+    Chart chart(scenario, record, axis, window, width);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();

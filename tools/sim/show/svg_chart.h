@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 
@@ -34,8 +35,8 @@ constexpr double kDefaultChartWidth = 1280;
 
 // The chart; its scale too, when scale is given. A narrower chart (the web page draws one
 // as wide as it shows it) has a narrower plot with fewer ticks, the rest as ever.
-std::string drawChart(const RunRecord& record, const std::string& title, ChartAxis axis,
-                      const ChartWindow& window = {}, ChartScale* scale = nullptr,
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window = {}, ChartScale* scale = nullptr,
                       double width = kDefaultChartWidth);
 
 // A warning when the window lies wholly before or beyond the run, or empty when it shows

@@ -29,4 +29,10 @@ std::string roundedKmh(double kmh) {
     return numberText(std::round(kmh * 10.0) / 10.0) + " km/h";
 }
 
+std::string tenthsKmh(double kmh) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f km/h", kmh);
+    return text;
+}
+
 }  // namespace velkor::sim

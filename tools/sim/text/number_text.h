@@ -14,4 +14,8 @@ std::string roundedMetres(double metres);
 // A speed rounded to a tenth, without trailing zeros: "45 km/h", "45.5 km/h".
 std::string roundedKmh(double kmh);
 
+// A speed with its tenth always shown, as the account tells the permitted speed and the
+// train's: "45.0 km/h".
+std::string tenthsKmh(double kmh);
+
 }  // namespace velkor::sim

@@ -1,23 +1,23 @@
-#include "sim/run/limit_reasons.h"
+#include "sim/show/limit_reasons.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "pattern/beacon_codes.h"
+#include "pattern/pattern_rules.h"
+#include "sim/text/number_text.h"
 
 namespace velkor::sim {
 
 namespace {
 
-// Below this the emergency brake, not the service brake, answers an overspeed when the
-// last stop target's aspect is a stop aspect.
-constexpr double kEmergencyBelow = 25.0;  // km/h
-
-std::string kmh(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f km/h", value);
-    return text;
-}
-
 std::string whole(int value) {
     return std::to_string(value) + " km/h";
+}
+
+// One of the protection's fixed speeds, as the account names it ("10 km/h").
+std::string rule(double speed) {
+    return whole(static_cast<int>(speed));
 }
 
 std::string towards(const LimitContext& context) {
@@ -25,8 +25,8 @@ std::string towards(const LimitContext& context) {
 }
 
 std::string overspeed(const StateSnapshot& s, PermittedLimit limit, const LimitContext& context) {
-    std::string speed = kmh(s.trainSpeed);
-    std::string permitted = kmh(s.patternSpeed);
+    std::string speed = tenthsKmh(s.trainSpeed);
+    std::string permitted = tenthsKmh(s.patternSpeed);
     if (speed == permitted) {  // a hair above: shown finer, so the two differ
         char text[2][32];
         std::snprintf(text[0], sizeof text[0], "%.3f km/h", s.trainSpeed);
@@ -38,6 +38,26 @@ std::string overspeed(const StateSnapshot& s, PermittedLimit limit, const LimitC
 }
 
 }  // namespace
+
+LimitContext limitContext(const Scenario& scenario, const TargetsInForce& targets) {
+    LimitContext context;
+    if (targets.stopTarget >= 0) {
+        const Beacon& beacon = scenario.beacons[static_cast<std::size_t>(targets.stopTarget)];
+        const int signal = beacon.targetSignal >= 0 ? beacon.targetSignal : beacon.signalIndex;
+        context.stopTarget =
+            signal >= 0 ? "signal " + scenario.signals[static_cast<std::size_t>(signal)].name
+                        : "the stop point at " +
+                              std::to_string(std::lround(beacon.position + beacon.distance)) + " m";
+    }
+    if (targets.restriction >= 0) {
+        const Beacon& beacon = scenario.beacons[static_cast<std::size_t>(targets.restriction)];
+        const BeaconCode code = decodeBeaconCode(beacon.optional);
+        context.restriction = std::to_string(code.speed) + " km/h from " +
+                              std::to_string(std::lround(beacon.position + code.metresAhead)) +
+                              " m";
+    }
+    return context;
+}
 
 std::string limitText(PermittedLimit limit, const StateSnapshot& s, const LimitContext& context) {
     const std::string target = "aspect " + std::to_string(s.targetAspect);
@@ -53,17 +73,18 @@ std::string limitText(PermittedLimit limit, const StateSnapshot& s, const LimitC
                    (context.restriction.empty() ? std::string() : " to " + context.restriction);
         case PermittedLimit::Floor:
             return s.stopCurve >= 0.0 && s.stopCurve < kFloorSpeed
-                       ? "the 10 km/h floor under the stop curve" + towards(context) + " (" +
-                             target + ")"
-                       : "the 10 km/h floor";
+                       ? "the " + rule(kFloorSpeed) + " floor under the stop curve" +
+                             towards(context) + " (" + target + ")"
+                       : "the " + rule(kFloorSpeed) + " floor";
         case PermittedLimit::AfterStop:
-            return "15 km/h after the emergency stop short of the stop target" + towards(context);
+            return rule(kHoldingSpeed) + " after the emergency stop short of the stop target" +
+                   towards(context);
         case PermittedLimit::AspectLimit:
             return "aspect " + std::to_string(s.currentAspect) + "'s speed";
         case PermittedLimit::StopAspect:
             return "aspect " + std::to_string(s.currentAspect) + " is a stop aspect";
         case PermittedLimit::Release:
-            return "15 km/h under the release at the stop aspect (key 0)";
+            return rule(kHoldingSpeed) + " under the release at the stop aspect (key 0)";
         case PermittedLimit::Other:
             break;
     }
@@ -80,8 +101,9 @@ std::string emergencyBrakeReason(const StateSnapshot& s, PermittedLimit limit,
         return overspeed(s, limit, context) + " under the release";
     }
     if (s.trainSpeed > s.patternSpeed && s.targetAspectStop && s.trainSpeed < kEmergencyBelow) {
-        return overspeed(s, limit, context) + ", below 25 km/h with the last stop target (aspect " +
-               std::to_string(s.targetAspect) + ") a stop aspect";
+        return overspeed(s, limit, context) + ", below " + rule(kEmergencyBelow) +
+               " with the last stop target (aspect " + std::to_string(s.targetAspect) +
+               ") a stop aspect";
     }
     if (s.trainSpeed > s.patternSpeed && s.enabledMode == 2) {
         return overspeed(s, limit, context) + ", and PEnabled 2 brakes with the emergency brake";
@@ -96,8 +118,8 @@ std::string serviceBrakeReason(const StateSnapshot& s, PermittedLimit limit,
 
 std::string serviceReleaseReason(const StateSnapshot& s) {
     const double v = s.trainSpeed;
-    if (v < kReleaseBelow) {
-        return "below 15 km/h";
+    if (v < kServiceReleaseBelow) {
+        return "below " + rule(kServiceReleaseBelow);
     }
     if (!s.curveLimited && s.patternSpeed > v && s.maxSpeed > v) {
         return "below the permitted speed and PMaxspeed";
@@ -105,22 +127,48 @@ std::string serviceReleaseReason(const StateSnapshot& s) {
     std::string text =
         "below the last stop target's aspect speed (" + whole(s.targetAspectSpeed) + ")";
     if (s.restrictDistance != 0.0) {
-        text += ", the restriction's " + kmh(s.restrictSpeed);
+        text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed";
 }
 
 std::string serviceHeldReason(const StateSnapshot& s, PermittedLimit limit,
                               const LimitContext& context) {
-    std::string text = "service brake held below the permitted " + kmh(s.patternSpeed) + ": " +
-                       limitText(limit, s, context) +
-                       " is a curve, so it lets go only below 15 km/h, or below the last stop "
-                       "target's aspect speed (aspect " +
+    std::string text = "service brake held below the permitted " + tenthsKmh(s.patternSpeed) +
+                       ": " + limitText(limit, s, context) +
+                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow) +
+                       ", or below the last stop target's aspect speed (aspect " +
                        std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
     if (s.restrictDistance != 0.0) {
-        text += ", the restriction's " + kmh(s.restrictSpeed);
+        text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed together";
+}
+
+std::string permittedLimitText(PermittedLimit limit) {
+    switch (limit) {
+        case PermittedLimit::None:
+            return "protection off";
+        case PermittedLimit::MaxSpeed:
+            return "PMaxspeed";
+        case PermittedLimit::StopCurve:
+            return "the stop curve";
+        case PermittedLimit::RestrictionCurve:
+            return "the restriction curve";
+        case PermittedLimit::Floor:
+            return "the " + rule(kFloorSpeed) + " floor";
+        case PermittedLimit::AfterStop:
+            return rule(kHoldingSpeed) + " after a stop";
+        case PermittedLimit::AspectLimit:
+            return "the current aspect's speed";
+        case PermittedLimit::StopAspect:
+            return "the stop aspect";
+        case PermittedLimit::Release:
+            return rule(kHoldingSpeed) + " under the release";
+        case PermittedLimit::Other:
+            break;
+    }
+    return "another limit";
 }
 
 }  // namespace velkor::sim

@@ -1,13 +1,15 @@
 // Why the protection did what it did, in the account's words, read from the plug-in's state
-// after the frame: which limit set the permitted speed, why a brake was applied, is held or
-// was released. The simulator works none of it out for itself; it names what the state
-// shows.
+// after the frame that the run keeps with each of its events: which limit set the permitted
+// speed, why a brake was applied, is held or was released. The simulator works none of it
+// out for itself; it names what the state shows.
 #pragma once
 
 #include <string>
 
 #include "plugin/state_snapshot.h"
 #include "sim/run/permitted_limit.h"
+#include "sim/run/run_record.h"
+#include "sim/scenario/scenario.h"
 
 namespace velkor::sim {
 
@@ -17,6 +19,12 @@ struct LimitContext {
     std::string stopTarget;   // "signal S2", or "the stop point at 2000 m"
     std::string restriction;  // "45 km/h from 3000 m"
 };
+
+// The targets in force, in words.
+LimitContext limitContext(const Scenario& scenario, const TargetsInForce& targets);
+
+// Short words for the limit ("the stop curve").
+std::string permittedLimitText(PermittedLimit limit);
 
 // "the stop curve towards signal S2 (aspect 0)", "aspect 3's speed, 45 km/h", …
 std::string limitText(PermittedLimit limit, const StateSnapshot& state,
