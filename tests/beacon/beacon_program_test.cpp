@@ -90,7 +90,9 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
         {"--bogus", 2, "", "velkor-beacon: unknown option --bogus\nRun velkor-beacon --help"},
         {"decode --bogus 5", 2, "", "unknown option --bogus"},
         {"decode 1 2", 2, "", "unexpected argument 2"},
-        {"", 2, "", "say what to do: decode or encode"},
+        {"", 2, "", "say what to do: decode, encode or place"},
+        {"place restriction --from 90 --at 3200", 2, "", "--to is required"},
+        {"place stop-target --from 90 --at 2200", 0, "position = 1596\noptional = 1\n", ""},
         {"encode stop-target --signal 0 --signal 1", 2, "", "--signal is given more than once"},
         {"decode 5 >/dev/full", 1, "",
          "velkor-beacon: cannot write the answer to the standard output: No space left on "
