@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "beacon/beacon_text.h"
+#include "common/placement_distances.h"
 #include "pattern/beacon_codes.h"
-#include "sim/check/placement_rule.h"
 
 namespace velkor::beacon_tool {
 
@@ -29,10 +29,9 @@ PlaceAnswer placeBeacon(const PlaceRequest& r) {
         return {"", "speeds and the margin cannot be negative"};
     }
     const bool stop = r.kind == PlacedKind::StopTarget;
-    const double curve =
-        stop ? sim::stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin)
-             : sim::restrictionDistance(r.approach, r.target, r.pdecelerate);
-    const double warning = r.approach > r.target ? sim::warningDistance(r.approach) : 0.0;
+    const double curve = stop ? stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin)
+                              : restrictionDistance(r.approach, r.target, r.pdecelerate);
+    const double warning = r.approach > r.target ? warningDistance(r.approach) : 0.0;
     // Whole metres, never short of what the curve and the warning need.
     const double before = std::ceil(curve + warning);
     const double position = r.point - before;

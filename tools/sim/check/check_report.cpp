@@ -58,7 +58,7 @@ private:
              std::string what, std::string fix, std::size_t runs, std::optional<std::size_t> worst,
              bool measured = true) {
         Finding finding{severity,       rule, where, position, std::move(what),
-                        std::move(fix), runs, worst, measured};
+                        std::move(fix), runs, worst, measured, {}};
         report_.findings.push_back(std::move(finding));
     }
 

@@ -71,10 +71,20 @@ private:
             // It follows from a mistyped aspect entry: told under that finding.
             knockOn_[knockOnAspect_].push_back(std::string(rule) + " (line " +
                                                std::to_string(where.line) + ")");
+            pendingMove_.reset();
             return;
         }
-        findings_.push_back(Finding{
-            severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false});
+        findings_.push_back(Finding{severity,
+                                    rule,
+                                    where,
+                                    position,
+                                    std::move(what),
+                                    std::move(fix),
+                                    0,
+                                    {},
+                                    false,
+                                    pendingMove_});
+        pendingMove_.reset();
     }
 
     // The aspect speeds the route's aspect entries teach, in route order, beacon by beacon.
@@ -503,6 +513,10 @@ private:
             "from " + describeSpeed(v) + " down to " +
             (targetName.empty() ? describeSpeed(target)
                                 : targetName + " (" + describeSpeed(target) + ")");
+        if (tooClose || warningLate) {
+            pendingMove_ = BeaconMove{static_cast<std::size_t>(&beacon - s_.beacons.data()),
+                                      beacon.position + distance - std::ceil(withWarning)};
+        }
         if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
                 at + " lies " + roundedMetres(distance) + " before its point; braking " + from +
@@ -691,6 +705,7 @@ private:
     std::map<int32_t, std::size_t> typoOf_;  // aspect with no speed: the likely mistyped entry
     std::set<int32_t> typoTold_;
     std::map<int32_t, std::vector<std::string>> knockOn_;  // findings that follow from it
+    std::optional<BeaconMove> pendingMove_;                // for the finding now made
     int32_t knockOnAspect_ = -1;                           // findings now made follow from it
 };
 

@@ -4,35 +4,18 @@
 // worked example; tests/docs/manual_tables_test.cpp holds the manual to it.
 #pragma once
 
-#include "pattern/pattern_rules.h"
+#include "common/placement_distances.h"
 
 namespace velkor::sim {
 
-// The approach warning comes this long before the curve.
-inline constexpr double kWarningSeconds = 5.0;
+using velkor::brakingDistance;
+using velkor::kWarningSeconds;
+using velkor::restrictionDistance;
+using velkor::stopTargetDistance;
+using velkor::warningDistance;
 
 // A stop-target beacon this close before its signal counts as its repeat, m.
 inline constexpr double kRepeatWithin = 50.0;
-
-// Metres to brake from v down to the target speed at Pdecelerate: (v² - L²) / (7.2 x
-// Pdecelerate); 0 when v is not above the target speed.
-constexpr double brakingDistance(double v, double target, double pdecelerate) {
-    return v <= target ? 0.0 : (v * v - target * target) / (kSquaredSpeedPerMetre * pdecelerate);
-}
-
-// The metres the approach warning needs on top: v x 5 / 3.6.
-constexpr double warningDistance(double v) {
-    return v * kWarningSeconds / 3.6;
-}
-
-// The shortest distance from a stop-target beacon to its stop point, and from a restriction
-// beacon to the restriction's point (no margin).
-constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin) {
-    return brakingDistance(v, target, pdecelerate) + margin;
-}
-constexpr double restrictionDistance(double v, double target, double pdecelerate) {
-    return brakingDistance(v, target, pdecelerate);
-}
 
 // The rules as the manual writes them.
 inline constexpr const char* kStopTargetFormulaText =

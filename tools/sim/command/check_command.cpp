@@ -10,6 +10,8 @@
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
+#include "sim/check/scenario_fix.h"
+#include "sim/check/show_run.h"
 #include "sim/check/sweep_workers.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
@@ -32,6 +34,29 @@ int refuse(std::FILE* err, const std::string& message) {
     return kCheckNotMade;
 }
 
+// One run of the grid, its account on out and its chart in its file.
+int showCheckRun(const CheckPlan& plan, std::size_t run, const std::optional<std::string>& chart,
+                 std::FILE* out, std::FILE* err) {
+    if (run < 1 || run > plan.grid.size()) {
+        return refuse(err, "--show-run " + std::to_string(run) + ": give a run from 1 to " +
+                               std::to_string(plan.grid.size()));
+    }
+    const std::string path = chart ? *chart : "run-" + std::to_string(run) + ".svg";
+    const ShownRun shown = showGridRun(plan, run - 1);
+    OutputSet outputs;
+    OutputFile& file = outputs.add(path);
+    if (!outputs.open()) {
+        return refuse(err, outputs.error());
+    }
+    file.write(shown.chart);
+    std::fwrite(shown.account.data(), 1, shown.account.size(), out);
+    if (!outputs.commit()) {
+        return refuse(err, outputs.error());
+    }
+    std::fprintf(out, "chart: %s\n", path.c_str());
+    return kCheckPassed;
+}
+
 }  // namespace
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err) {
@@ -45,6 +70,15 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     }
     if (options.chartPath) {
         named.push_back({"--chart", *options.chartPath});
+    }
+    if (options.fixTo) {
+        named.push_back({"--fix-to", *options.fixTo});
+    }
+    if (options.fix && options.fixTo) {
+        return refuse(err, "--fix and --fix-to: give one (--fix writes the scenario back)");
+    }
+    if (options.fix && options.scenarioPath == "-") {
+        return refuse(err, "--fix: the scenario comes from the standard input; give --fix-to FILE");
     }
     if (const std::string refusal = refuseOutputNames(named, options.scenarioPath);
         !refusal.empty()) {
@@ -75,6 +109,9 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         return kCheckNotMade;
     }
     const CheckPlan plan = makeCheckPlan(*read.scenario);
+    if (options.showRun) {
+        return showCheckRun(plan, *options.showRun, options.chartPath, out, err);
+    }
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     const int jobs = options.jobs ? *options.jobs : coreCount();
     SweepOutcome sweep = runSweepOnWorkers(
@@ -90,9 +127,26 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (!made.failure.empty()) {
         return refuse(err, made.failure);
     }
+    ScenarioFix fix;
+    if (options.fix || options.fixTo) {
+        fix = fixScenario(source.text, source.name, plan.scenario, made.report.findings);
+        if (!fix.refusal.empty()) {
+            return refuse(err, std::string(options.fix ? "--fix" : "--fix-to") +
+                                   ": the scenario is not changed: " + fix.refusal);
+        }
+    }
     // Every output to its temporary first; none is put in place before all are complete.
     OutputSet outputs;
     std::vector<std::pair<OutputFile*, const std::string*>> texts;
+    std::string fixed;
+    if (options.fix || options.fixTo) {
+        const std::string& path = options.fixTo ? *options.fixTo : options.scenarioPath;
+        texts.emplace_back(&outputs.add(path), &fix.text);
+        for (const std::string& move : fix.moved) {
+            fixed += "moved: " + move + "\n";
+        }
+        fixed += "written: " + path + "\n";
+    }
     if (options.recordDir) {
         fs::create_directories(*options.recordDir, error);
         if (error) {
@@ -123,6 +177,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (!outputs.commit()) {
         return refuse(err, outputs.error());
     }
+    std::fwrite(fixed.data(), 1, fixed.size(), out);
     return made.report.exitCode();
 }
 
@@ -147,6 +202,17 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
         app.add_option("--record-worst", a.recordDir,
                        "Write each worst run as a call script for velkor-replay into this folder")
             ->type_name("DIR");
+    app.add_flag("--fix", a.options.fix,
+                 "Write the scenario back with each movable beacon moved where its finding "
+                 "advises");
+    a.fixToOption =
+        app.add_option("--fix-to", a.fixTo, "Write the scenario so fixed to FILE instead")
+            ->type_name("FILE");
+    a.showRunOption = app.add_option("--show-run", a.showRun,
+                                     "Make only run N: print its account, write its chart "
+                                     "(--chart FILE, else run-N.svg)")
+                          ->type_name("N")
+                          ->transform(decimalInteger());
 }
 
 int checkCommand(CheckArguments& a) {
@@ -156,6 +222,10 @@ int checkCommand(CheckArguments& a) {
     a.options.reportPath = given(a.reportOption, a.report);
     a.options.chartPath = given(a.chartOption, a.chart);
     a.options.recordDir = given(a.recordOption, a.recordDir);
+    a.options.fixTo = given(a.fixToOption, a.fixTo);
+    if (a.showRunOption->count() > 0) {
+        a.options.showRun = a.showRun;
+    }
     const int status = runCheckCommand(a.options, stdout, stderr);
     if (const std::string failure = finishStandardOutput(); !failure.empty()) {
         return fail(kCheckNotMade, "cannot write the report to the standard output: " + failure);
