@@ -87,6 +87,11 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   assert.ok(await page.$('#envelope svg.chart-picture text'), 'the envelope chart is shown');
   assert.match(await page.$eval('#report', (e) => e.textContent),
                /^velkor-sim check: route-check\.toml \(Branch line/);
+  // One click on a worst run opens its chart and its account.
+  await page.click('#worst-runs button');
+  await page.waitForSelector('#worst-chart svg.chart-picture');
+  assert.match(await page.$eval('#worst-account', (e) => e.textContent),
+               /^velkor-sim check: run 27: late driver/);
 
   // Another example: the findings of this one go.
   const done = Number(await page.evaluate(() => document.body.dataset.runs));
