@@ -94,7 +94,13 @@ TEST(AccountFolding, RepeatedBrakesFoldIntoOneLineAndEveryEventShowsThemAll) {
     EXPECT_NE(folded.find("--every-event shows each"), std::string::npos);
     EXPECT_NE(folded.find("protection: "), std::string::npos);
     EXPECT_NE(every.find(std::to_string(applications) + " service brakes"), std::string::npos)
-        << "the summary counts every application";
+        << "shown each, the summary counts every application";
+    // Folded, the summary counts the lines the account shows, and tells how often in all.
+    const std::size_t lines = count(folded, "SERVICE BRAKE applied");
+    EXPECT_NE(folded.find(std::to_string(lines) + " service brake" + (lines == 1 ? "" : "s") +
+                          " (on " + std::to_string(applications) + " times in all)"),
+              std::string::npos)
+        << folded;
 }
 
 TEST(RunChart, LabelsBeaconsWithTheirCodesAndHasALaneForEachIndication) {

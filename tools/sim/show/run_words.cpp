@@ -129,6 +129,15 @@ std::string limitChangeText(const Scenario& scenario, const RunEvent& event) {
     return "permitted speed " + tenthsKmh(event.permitted) + ": " + limit;
 }
 
+// A key by what it does for the plug-in, and its number: "release (key 0)".
+std::string keyText(int32_t key) {
+    const char* const kKeyNames[] = {"release", "acknowledge", "vigilance"};
+    if (key >= 0 && key < 3) {
+        return std::string(kKeyNames[key]) + " (key " + std::to_string(key) + ")";
+    }
+    return "key " + std::to_string(key) + " (does nothing)";
+}
+
 }  // namespace
 
 std::string eventText(const Scenario& scenario, const RunRecord& record, const RunEvent& event) {
@@ -149,7 +158,7 @@ std::string eventText(const Scenario& scenario, const RunRecord& record, const R
                                            ? std::string("emergency")
                                            : std::to_string(v));
         case RunEvent::What::Key:
-            return "driver: key " + std::to_string(v);
+            return "driver: " + keyText(v);
         case RunEvent::What::Horn:
             return "driver: horn";
         case RunEvent::What::DoorsOpened:
