@@ -58,15 +58,39 @@ TEST(CheckGrid, TheBuiltInGridVariesDriversTrainsAndAspectTimes) {
     EXPECT_EQ(last.signals[1].changes[0].trigger.time, (8 * 3600 + 160) * 1000);
 }
 
-TEST(CheckGrid, AxesThatCannotChangeARunAreLeftOutAndSaidSo) {
+// Axes that cannot change a run: a train at a stand and no aspect change, with the built-in
+// axes and with a [check] of one value each, which the runs' descriptions must not name.
+struct LeftOutCase {
+    const char* name;
+    const char* check;  // appended to the route
+    std::size_t runs;
+    const char* description;  // of the last run
+};
+
+const LeftOutCase kLeftOut[] = {
+    {"BuiltInAxes", "", 9 * 3, "run 27: late driver (brakes 5 s late), train brakes 120 %"},
+    {"OneValueEach", "\n[check]\ndrivers = [\"own\", \"inattentive\"]\nstart_speed = [120]\nsignal_shift = [10]\n",
+     3, "run 3: the scenario's driver, train brakes 120 %"},
+};
+
+class AxesLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(AxesLeftOut, AreSaidSoAndNamedInNoRun) {
     const Grid grid = buildGrid(
-        readRoute(replaced(wellPlacedRoute(), "changes = [{ time = 08:02:30, aspect = 5 }]", "")));
-    EXPECT_EQ(grid.size(), 9u * 3u);
+        readRoute(replaced(wellPlacedRoute(), "changes = [{ time = 08:02:30, aspect = 5 }]", "") +
+                  GetParam().check));
+    EXPECT_EQ(grid.size(), GetParam().runs);
     ASSERT_EQ(grid.leftOut.size(), 3u);
     EXPECT_NE(grid.leftOut[0].find("start speed"), std::string::npos);
     EXPECT_NE(grid.leftOut[1].find("aspect change"), std::string::npos);
     EXPECT_NE(grid.leftOut[2].find("inattentive"), std::string::npos);
+    EXPECT_EQ(describeRun(grid, grid.size() - 1), GetParam().description);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, AxesLeftOut, ::testing::ValuesIn(kLeftOut),
+                         [](const ::testing::TestParamInfo<LeftOutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
     const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
