@@ -188,19 +188,26 @@ TEST(PlacementFindings, ARestrictionThatNeverAppliesIsToldOnce) {
     }
 }
 
-// A mistyped aspect entry is one finding at the entry, naming the aspect it left with no speed
-// and the signal's line; what follows from it is told under it, not as findings of its own.
+// A mistyped aspect entry (for 5080: aspect 5, 80 km/h) is one finding at the entry, naming
+// the aspect it left with no speed, the signal's line and the entry it likely meant; what
+// follows from it is told under it, not as findings of its own.
 TEST(PlacementFindings, AMistypedAspectEntryIsTheOneRootCause) {
-    const std::string text = replaced(wellPlacedRoute(), "optional = 5080", "optional = 50080");
-    const Scenario scenario = readRoute(text);
-    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
-    ASSERT_EQ(findings.size(), 1u) << findingsText(findings);
-    const Finding& typo = findings.front();
-    EXPECT_EQ(typo.rule, "aspect-entry-typo");
-    EXPECT_NE(typo.what.find("B (line " + std::to_string(tableLine(text, "name = \"B\"")) + ")"),
-              std::string::npos)
-        << typo.what;
-    EXPECT_EQ(typo.fix, "write 5080 (aspect 5, 80 km/h) instead of 50080");
+    for (const char* typo : {"50080", "50800", "50880"}) {
+        const std::string text =
+            replaced(wellPlacedRoute(), "optional = 5080", std::string("optional = ") + typo);
+        const Scenario scenario = readRoute(text);
+        const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+        ASSERT_EQ(findings.size(), 1u) << typo << "\n" << findingsText(findings);
+        const Finding& found = findings.front();
+        EXPECT_EQ(found.rule, "aspect-entry-typo");
+        EXPECT_EQ(found.severity, Severity::Error);
+        EXPECT_EQ(found.where.line, tableLine(text, typo));
+        const std::string signals =
+            "signals A (line " + std::to_string(tableLine(text, "name = \"A\"")) +
+            ") and B (line " + std::to_string(tableLine(text, "name = \"B\"")) + ") show aspect 5";
+        EXPECT_NE(found.what.find(signals), std::string::npos) << found.what;
+        EXPECT_EQ(found.fix, std::string("write 5080 (aspect 5, 80 km/h) instead of ") + typo);
+    }
 }
 
 TEST(PlacementFindings, AWellPlacedRouteHasNone) {

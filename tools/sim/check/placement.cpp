@@ -148,17 +148,28 @@ private:
     }
 
     // The aspect entry for this aspect that the code becomes with one digit left out, or "".
-    static std::string intendedCode(int32_t optional, int32_t aspect) {
+    // Likeliest first: a digit typed twice (one of a pair left out), from the end, with a
+    // speed the line allows; then any digit.
+    std::string intendedCode(int32_t optional, int32_t aspect) const {
         const std::string digits = std::to_string(optional);
-        for (std::size_t i = 0; i < digits.size(); ++i) {
-            const std::string shorter = digits.substr(0, i) + digits.substr(i + 1);
-            if (shorter.empty() || shorter.front() == '0' || shorter.front() == '-') {
-                continue;
-            }
-            const int32_t value = std::stoi(shorter);
-            const BeaconCode code = decodeBeaconCode(value);
-            if (code.range->kind == BeaconKind::AspectEntry && code.aspect == aspect) {
-                return shorter;
+        const auto doubled = [&digits](std::size_t i) {
+            return (i > 0 && digits[i - 1] == digits[i]) ||
+                   (i + 1 < digits.size() && digits[i + 1] == digits[i]);
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (std::size_t i = digits.size(); i-- > 0;) {
+                if (pass < 2 && !doubled(i)) {
+                    continue;
+                }
+                const std::string shorter = digits.substr(0, i) + digits.substr(i + 1);
+                if (shorter.empty() || shorter.front() == '0' || shorter.front() == '-') {
+                    continue;
+                }
+                const BeaconCode code = decodeBeaconCode(std::stoi(shorter));
+                if (code.range->kind == BeaconKind::AspectEntry && code.aspect == aspect &&
+                    (pass != 0 || code.speed <= maxSpeed_)) {
+                    return shorter;
+                }
             }
         }
         return "";
@@ -600,22 +611,26 @@ private:
         }
         const Beacon& entry = s_.beacons[typoOf_.at(aspect)];
         const BeaconCode code = decodeBeaconCode(entry.optional);
-        std::string signals;
+        std::vector<std::string> showing;
         for (const Signal& signal : s_.signals) {
             const std::vector<int32_t> shows = aspectsOf(signal);
             if (std::find(shows.begin(), shows.end(), aspect) != shows.end()) {
-                signals += (signals.empty() ? "" : ", ") + signal.name + " (line " +
-                           std::to_string(signal.where.line) + ")";
+                showing.push_back(signal.name + " (line " + std::to_string(signal.where.line) +
+                                  ")");
             }
         }
+        std::string signals = showing.size() == 1 ? "signal " : "signals ";
+        for (std::size_t i = 0; i < showing.size(); ++i) {
+            signals += (i == 0 ? "" : i + 1 == showing.size() ? " and " : ", ") + showing[i];
+        }
         const std::string meant = intendedCode(entry.optional, aspect);
-        std::string what = "aspect entry " + std::to_string(entry.optional) + " at " +
-                           roundedMetres(entry.position) + " gives aspect " +
-                           std::to_string(code.aspect) + " a speed, and no signal shows aspect " +
-                           std::to_string(code.aspect) + "; signal " + signals + " shows aspect " +
-                           std::to_string(aspect) +
-                           ", and no beacon gives it a speed, so no limit holds while it shows "
-                           "it: the entry is likely mistyped";
+        std::string what =
+            "aspect entry " + std::to_string(entry.optional) + " at " +
+            roundedMetres(entry.position) + " gives aspect " + std::to_string(code.aspect) +
+            " a speed, and no signal shows aspect " + std::to_string(code.aspect) + "; " + signals +
+            (showing.size() == 1 ? " shows aspect " : " show aspect ") + std::to_string(aspect) +
+            ", and no beacon gives it a speed, so no limit holds while it shows "
+            "it: the entry is likely mistyped";
         const auto knockOn = knockOn_.find(aspect);
         if (knockOn != knockOn_.end()) {
             std::string list;
