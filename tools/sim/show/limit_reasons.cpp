@@ -116,6 +116,23 @@ std::string serviceBrakeReason(const StateSnapshot& s, PermittedLimit limit,
     return overspeed(s, limit, context);
 }
 
+std::string approachWarningReason(const StateSnapshot& s) {
+    const std::string at = "at " + tenthsKmh(s.trainSpeed) + ", ";
+    if (s.trainSpeed > s.patternSpeed - kWarningWithin) {
+        return at + "within " + rule(kWarningWithin) + " of the permitted " +
+               tenthsKmh(s.patternSpeed);
+    }
+    const std::string down = "too fast to brake down at Pdecelerate with 5 s to spare to ";
+    if (s.stopDistance != 0.0 && s.restrictDistance != 0.0) {
+        return at + down + "the stop target's aspect speed or the restriction ahead";
+    }
+    if (s.stopDistance != 0.0) {
+        return at + down + "the stop target's aspect " + std::to_string(s.targetAspect) + " (" +
+               whole(s.targetAspectSpeed) + ")";
+    }
+    return at + down + "the restriction's " + tenthsKmh(s.restrictSpeed) + " ahead";
+}
+
 std::string serviceReleaseReason(const StateSnapshot& s) {
     const double v = s.trainSpeed;
     if (v < kServiceReleaseBelow) {

@@ -113,6 +113,8 @@ std::string flagText(const Scenario& scenario, const RunEvent& event) {
         text += ": " + (event.on ? serviceBrakeReason(event.plugin, event.limit,
                                                       limitContext(scenario, event.targets))
                                  : serviceReleaseReason(event.plugin));
+    } else if (event.flag == kApproachWarning && event.on) {
+        text += ": " + approachWarningReason(event.plugin);
     } else if (event.flag == kEmergencyBrake && event.on) {
         text += ": " + emergencyBrakeReason(event.plugin, event.limit,
                                             limitContext(scenario, event.targets));
