@@ -110,6 +110,8 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
         EXPECT_EQ(count(svg, "<title>beacon at "), record_.beaconPassages.size());
         EXPECT_EQ(count(svg, "<title>signal "), record_.signals.size());
         EXPECT_EQ(count(svg, "<polyline"), count(svg, "</polyline>"));
+        // S2 stood at stop as the train came up to it, and cleared before it passed.
+        EXPECT_EQ(count(svg, ">S2 0→3</text>"), 1u);
     }
 }
 

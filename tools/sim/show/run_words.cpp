@@ -1,5 +1,6 @@
 #include "sim/show/run_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -207,8 +208,34 @@ std::string beaconMarkLabel(const Scenario& scenario, const BeaconPassage& passa
     return label;
 }
 
-std::string signalMarkLabel(const Scenario& scenario, const SignalPassage& passage) {
-    return scenario.signals[passage.signal].name + " " + std::to_string(passage.aspect);
+std::string signalMarkLabel(const Scenario& scenario, const RunRecord& record,
+                            const SignalPassage& passage) {
+    // The approach: from the signal passed before it, or the start.
+    int32_t from = record.summary.startTime;
+    for (const SignalPassage& before : record.signals) {
+        if (before.time < passage.time && before.signal != passage.signal) {
+            from = std::max(from, before.time);
+        }
+    }
+    std::vector<int32_t> shown{scenario.signals[passage.signal].aspect};
+    for (const AspectChangeEvent& change : record.aspectChanges) {
+        if (change.signal != passage.signal || change.time > passage.time) {
+            continue;
+        }
+        if (change.time <= from) {
+            shown = {change.aspect};
+        } else if (change.aspect != shown.back()) {
+            shown.push_back(change.aspect);
+        }
+    }
+    if (shown.back() != passage.aspect) {
+        shown.push_back(passage.aspect);
+    }
+    std::string label = scenario.signals[passage.signal].name + " ";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        label += (i == 0 ? "" : "→") + std::to_string(shown[i]);
+    }
+    return label;
 }
 
 const char* runEndText(RunEnd end) {

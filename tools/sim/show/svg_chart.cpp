@@ -306,11 +306,11 @@ void Chart::marks() {
         if (x < xMin_ || x > xMax_) {
             continue;
         }
-        const std::string label = signalMarkLabel(scenario_, signal);
+        const std::string label = signalMarkLabel(scenario_, record_, signal);
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
                 "\"><title>signal " + escaped(label) +
-                " (name and aspect as the train passed)</title></line>\n";
+                " (name, and the aspects it showed as the train came up to it)</title></line>\n";
         const double labelEnd = px(x) + 12 + 7.5 * static_cast<double>(label.size());
         if (px(x) < labelsEnd || labelEnd - 8 > width_) {
             continue;  // it would run into the last label or off the picture: its line's title
