@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "settings/settings.h"
+#include "sim/scenario/setting_value.h"
 #include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
 #include "sim/text/clock_text.h"
@@ -132,13 +134,19 @@ public:
         };
         xMin_ = clockX(from);
         xMax_ = clockX(to);
+        // The curves rise far above PMaxspeed away from their targets; drawn to the top of the
+        // axis there, they do not stretch it beyond PMaxspeed, the permitted speed and the
+        // train's.
+        const double curveTop = static_cast<double>(
+            integerSetting(scenario.settings, "PMaxspeed", Settings{}.PMaxspeed));
         double top = 10.0;
         for (const FrameSample& s : samples) {
             if (!inWindow(s)) {
                 continue;
             }
-            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
-                            finiteOr(s.restrictionCurve)});
+            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted),
+                            std::min(finiteOr(s.stopCurve), curveTop),
+                            std::min(finiteOr(s.restrictionCurve), curveTop)});
         }
         yStep_ = niceStep(top * 1.08, 6);
         yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
