@@ -115,6 +115,30 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
     }
 }
 
+// The braking curves rise far above PMaxspeed away from their targets: they are drawn to the
+// top of the speed axis, which goes no higher than a step above PMaxspeed and the train's
+// top speed (a restriction 600 m on from a beacon at 110 km/h once stretched it to 250).
+TEST(RunChart, TheSpeedAxisEndsNearPMaxspeed) {
+    const ReadResult read =
+        readScenarioFile(std::string(VELKOR_EXAMPLES_DIR) + "/../docs/examples/restriction.toml");
+    ASSERT_TRUE(read.scenario) << read.error;
+    const RunRecord record = runScenario(*read.scenario);
+    const std::string svg = drawChart(*read.scenario, record, "Restriction", ChartAxis::Position);
+    const std::regex tick(
+        "<text class=\"tick\" x=\"[0-9.]+\" y=\"[0-9.]+\" "
+        "text-anchor=\"end\">([0-9]+)<");
+    double highest = 0.0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator();
+         ++it) {
+        highest = std::max(highest, std::stod((*it)[1]));
+    }
+    const double top =
+        std::max(static_cast<double>(integerSetting(read.scenario->settings, "PMaxspeed", 120)),
+                 record.summary.topSpeed);
+    EXPECT_GE(highest, top);
+    EXPECT_LE(highest, 1.3 * top) << "the axis ends at " << highest;
+}
+
 // Every signal and beacon label and lane name of a chart lies inside the picture, however
 // wide it is drawn and wherever the stretch shown ends (here just beyond the restriction's
 // beacon at 2700 m, whose long label would run off the right edge); the plot keeps at least
