@@ -115,6 +115,29 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
     }
 }
 
+// The lanes show what happened even where no flag of their own was on: the emergency brake of
+// a vigilance trip, a key 0 that cancelled a stop target, and doors open at a stand as a bar
+// wider than a tick on a position axis.
+TEST(RunChart, LanesShowTheTripsBrakeKeyZeroAndADwell) {
+    struct Case {
+        const char* file;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"/vigilance-and-doors.toml", "<title>Emergency brake (vigilance trip): "},
+        {"/vigilance-and-doors.toml", "width=\"8.0\" height=\"18.0\" fill=\"#2b8a3e\""},
+        {"/../docs/examples/route-check.toml",
+         "<title>key 0 at 08:03:00.0: the stop target and the hold after a stop cancelled"},
+    };
+    for (const Case& c : cases) {
+        const ReadResult read = readScenarioFile(std::string(VELKOR_EXAMPLES_DIR) + c.file);
+        ASSERT_TRUE(read.scenario) << read.error;
+        const std::string svg =
+            drawChart(*read.scenario, runScenario(*read.scenario), "Lanes", ChartAxis::Position);
+        EXPECT_NE(svg.find(c.part), std::string::npos) << c.file << ": " << c.part;
+    }
+}
+
 // The braking curves rise far above PMaxspeed away from their targets: they are drawn to the
 // top of the speed axis, which goes no higher than a step above PMaxspeed and the train's
 // top speed (a restriction 600 m on from a beacon at 110 km/h once stretched it to 250).

@@ -39,13 +39,15 @@ struct Lane {
     SampleFlag flag;
     const char* name;
     const char* colour;
+    uint16_t also = 0;  // flags whose spells the lane shows too: the same brake
 };
 
 constexpr Lane kLanes[] = {
     {kPatternLamp, "Pattern lamp", "#f59f00"},
     {kApproachWarning, "Approach warning", "#e6a100"},
     {kServiceBrake, "Service brake", "#e8590c"},
-    {kEmergencyBrake, "Emergency brake", "#c92a2a"},
+    // The vigilance device applies the same emergency brake.
+    {kEmergencyBrake, "Emergency brake", "#c92a2a", kVigilanceTrip},
     {kReleased, "Release (key 0)", "#1098ad"},
     {kImmediateZone, "Immediate zone", "#5f3dc4"},
     {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
@@ -55,6 +57,8 @@ constexpr Lane kLanes[] = {
 };
 
 constexpr double kLabelRow = 15;
+// A lane's spell at a stand, drawn this wide on a position axis.
+constexpr double kStandWidth = 8;
 constexpr double kLabelCharWidth = 6.4;
 
 struct Series {
@@ -190,6 +194,7 @@ private:
     };
     BeaconLayout layOutBeacons() const;
     void beaconLabels(const BeaconLayout& layout, double top);
+    void keyZeroMarks(double y);
     template <typename Value>
     void line(const Series& series, Value value);
     void legend();
@@ -279,30 +284,68 @@ void Chart::lanes() {
                 "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
+        const auto on = [&lane](const FrameSample& sample) {
+            return sample.has(lane.flag) || (sample.flags & lane.also) != 0;
+        };
         for (std::size_t i = 0; i < samples.size();) {
-            if (!samples[i].has(lane.flag) || !inWindow(samples[i])) {
+            if (!on(samples[i]) || !inWindow(samples[i])) {
                 ++i;
                 continue;
             }
             double from = xOf(samples[i]);
             double to = from;
             const int32_t start = samples[i].time;
-            for (; i < samples.size() && samples[i].has(lane.flag) && inWindow(samples[i]); ++i) {
+            const bool byAlso = !samples[i].has(lane.flag);
+            for (; i < samples.size() && on(samples[i]) && inWindow(samples[i]); ++i) {
                 from = std::min(from, xOf(samples[i]));
                 to = std::max(to, xOf(samples[i]));
             }
             const int32_t end = samples[i - 1].time;
-            const double left = px(from);
-            const double width = std::max(2.0, px(to) - left);
+            // A spell at a stand is a point on a position axis: drawn wide enough to be seen.
+            const double stand = end > start ? kStandWidth : 2.0;
+            const double left =
+                px(to) - px(from) < stand ? (px(from) + px(to) - stand) / 2 : px(from);
+            const double width = std::max(stand, px(to) - px(from));
             svg_ += "<rect x=\"" + number(left) + "\" y=\"" + number(y + 2) + "\" width=\"" +
                     number(width) + "\" height=\"" + number(kLaneHeight - 4) + "\" fill=\"" +
-                    lane.colour + "\" rx=\"3\"><title>" + lane.name + ": " + clockText(start) +
-                    " to " + clockText(end) + "</title></rect>\n";
+                    lane.colour + "\" rx=\"3\"><title>" + lane.name +
+                    (byAlso ? " (vigilance trip)" : "") + ": " + clockText(start) + " to " +
+                    clockText(end) + "</title></rect>\n";
+        }
+        if (lane.flag == kReleased) {
+            keyZeroMarks(y);
         }
         if (inside) {
             svg_ += name;  // over the lane's bars
         }
         y += kLaneHeight + kLaneGap;
+    }
+}
+
+// Key 0 outside a release at a stop aspect cancels the stop target and the hold after a
+// stop: a mark in the release lane where it was pressed.
+void Chart::keyZeroMarks(double y) {
+    const auto& samples = record_.samples;
+    for (const RunEvent& event : record_.events) {
+        if (event.what != RunEvent::What::Key || event.value != 0) {
+            continue;
+        }
+        // The frame after the press tells whether it released at a stop aspect instead.
+        const auto after = std::lower_bound(
+            samples.begin(), samples.end(), event.time,
+            [](const FrameSample& sample, int32_t time) { return sample.time < time; });
+        if (after == samples.end() || !after->has(kProtectionActive) || after->has(kReleased)) {
+            continue;
+        }
+        const double x =
+            axis_ == ChartAxis::Position ? event.position : static_cast<double>(event.time);
+        if (x < xMin_ || x > xMax_) {
+            continue;
+        }
+        svg_ += "<rect x=\"" + number(px(x) - 1.5) + "\" y=\"" + number(y + 2) +
+                "\" width=\"3\" height=\"" + number(kLaneHeight - 4) +
+                "\" fill=\"#1098ad\"><title>key 0 at " + clockText(event.time) +
+                ": the stop target and the hold after a stop cancelled</title></rect>\n";
     }
 }
 
