@@ -153,10 +153,17 @@ std::string serviceHeldReason(const StateSnapshot& s, PermittedLimit limit,
                               const LimitContext& context) {
     std::string text = "service brake held below the permitted " + tenthsKmh(s.patternSpeed) +
                        ": " + limitText(limit, s, context) +
-                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow) +
-                       ", or below the last stop target's aspect speed (aspect " +
-                       std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
-    if (s.restrictDistance != 0.0) {
+                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow);
+    // The other way, below every speed together, is told only when it can come first.
+    const bool restricted = s.restrictDistance != 0.0;
+    if (s.targetAspectSpeed <= kServiceReleaseBelow ||
+        (restricted && s.restrictSpeed <= kServiceReleaseBelow) ||
+        s.maxSpeed <= kServiceReleaseBelow) {
+        return text;
+    }
+    text += ", or below the last stop target's aspect speed (aspect " +
+            std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
+    if (restricted) {
         text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed together";
