@@ -69,7 +69,8 @@ struct LeftOutCase {
 
 const LeftOutCase kLeftOut[] = {
     {"BuiltInAxes", "", 9 * 3, "run 27: late driver (brakes 5 s late), train brakes 120 %"},
-    {"OneValueEach", "\n[check]\ndrivers = [\"own\", \"inattentive\"]\nstart_speed = [120]\nsignal_shift = [10]\n",
+    {"OneValueEach",
+     "\n[check]\ndrivers = [\"own\", \"inattentive\"]\nstart_speed = [120]\nsignal_shift = [10]\n",
      3, "run 3: the scenario's driver, train brakes 120 %"},
 };
 
@@ -165,6 +166,44 @@ TEST(CheckSweep, AWellPlacedRouteHasNoError) {
     EXPECT_EQ(report.errors, 0u) << reportText(plan, report, sweep.results, {});
     EXPECT_EQ(report.exitCode(), 0);
 }
+
+// A stale stop target is a placement warning only where a repeat can set it right: here the
+// repeat lies before the stop mark, so the train stands past it while B shows stop. Where B
+// clears after the train has passed a repeat close before it, no placement helps: a note.
+struct StaleCase {
+    const char* name;
+    const char* line;  // of the well-placed route, whose repeat at 1494 m moves to 1480 m
+    const char* by;
+    Severity severity;
+};
+
+const StaleCase kStaleCases[] = {
+    {"RepeatBeforeTheStopMark", "title = \"A well-placed route\"", "", Severity::Warning},
+    {"ClearedAfterTheTrainPassedTheRepeat", "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
+     "[[driver.speed]]\nfrom = 1400\nspeed = 70", Severity::Note},
+};
+
+class StaleTarget : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleTarget, IsAWarningOnlyWhereARepeatHelps) {
+    const std::string route =
+        replaced(replaced(wellPlacedRoute(), "position = 1494", "position = 1480"), GetParam().line,
+                 GetParam().by);
+    const CheckPlan plan = makeCheckPlan(readRoute(
+        route + "\n[check]\ndrivers = [\"own\"]\ntrain_braking = [100]\nsignal_shift = [0]\n"));
+    const SweepOutcome sweep = runSweepInProcess(plan);
+    const CheckReport report =
+        assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
+    const Finding* stale = findingOf(report, "stale-stop-target");
+    ASSERT_NE(stale, nullptr) << reportText(plan, report, sweep.results, {});
+    EXPECT_EQ(stale->severity, GetParam().severity) << stale->what;
+    EXPECT_EQ(stale->fix.empty(), GetParam().severity == Severity::Note) << stale->fix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StaleTarget, ::testing::ValuesIn(kStaleCases),
+                         [](const ::testing::TestParamInfo<StaleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With the protection off (PEnabled 0), an overrun is a warning: the protection was not set
 // to prevent it.
