@@ -43,8 +43,10 @@ void BuiltInSweepOfTheDemo_OneAndTwoWorkers(benchmark::State& state) {
     double one = 0.0;
     double two = 0.0;
     for (auto _ : state) {
-        one += secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, 1)); });
-        two += secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, 2)); });
+        one +=
+            secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, SweepOptions(1))); });
+        two +=
+            secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, SweepOptions(2))); });
     }
     const double runs = static_cast<double>(plan->grid.size() * state.iterations());
     state.counters["runs"] = static_cast<double>(plan->grid.size());
@@ -62,7 +64,8 @@ void BuiltInSweepOfTheDemo_OneWorkerAgainstInProcess(benchmark::State& state) {
     double worker = 0.0;
     double inProcess = 0.0;
     for (auto _ : state) {
-        worker += secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, 1)); });
+        worker +=
+            secondsOf([plan] { benchmark::DoNotOptimize(runSweepForked(*plan, SweepOptions(1))); });
         inProcess += secondsOf([plan] {
             for (std::size_t run = 0; run < plan->grid.size(); ++run) {
                 benchmark::DoNotOptimize(runGridPoint(*plan, run));

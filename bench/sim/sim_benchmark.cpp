@@ -1,6 +1,8 @@
 // One simulated hour of a long route at 16 ms frames, with the trace written, as the
 // simulator runs it. Goal: at least 10,000 times faster than real time; the counter
-// times_real_time says how much faster it ran.
+// times_real_time says how much faster it ran. The same hour on a line of 7,000 gradient
+// sections, with a 200 m train whose brake builds up, must run about as fast: the gradient
+// under the train is looked up with cursors.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,8 +60,21 @@ std::string oneHourScenario() {
     return text;
 }
 
-void OneSimulatedHourWithTrace(benchmark::State& state) {
-    const ReadResult read = readScenarioText(oneHourScenario(), "one-hour.toml");
+// The same line rising and falling every 10 m, and its train 200 m long with a brake that
+// builds up over 2 s and traction that fades over 1 s.
+std::string oneHourOnAGradedLine() {
+    std::string text = oneHourScenario();
+    text.replace(text.find("[settings]"), 10,
+                 "length = 200\nbrake_build_up = 2\npower_cut_off = 1\n[settings]");
+    for (int section = 0; section < 7000; ++section) {
+        text += "[[route.gradient]]\nfrom = " + std::to_string(section * 10) +
+                "\nper_mille = " + (section % 2 == 0 ? "3" : "-3") + "\n";
+    }
+    return text;
+}
+
+void runOneHour(benchmark::State& state, const std::string& scenario) {
+    const ReadResult read = readScenarioText(scenario, "one-hour.toml");
     if (!read.scenario) {
         state.SkipWithError(read.error.c_str());
         return;
@@ -93,7 +108,16 @@ void OneSimulatedHourWithTrace(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 
+void OneSimulatedHourWithTrace(benchmark::State& state) {
+    runOneHour(state, oneHourScenario());
+}
+
+void OneSimulatedHourOnAGradedLineWithTrace(benchmark::State& state) {
+    runOneHour(state, oneHourOnAGradedLine());
+}
+
 BENCHMARK(OneSimulatedHourWithTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OneSimulatedHourOnAGradedLineWithTrace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

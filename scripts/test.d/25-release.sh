@@ -254,7 +254,7 @@ workers() {
 }
 workerFault() {
     local signal="$1" says="$2" log="$work/worker-$1.err" check worker="" tries=0 status=0
-    (cd "$work" && exec "${wine64[@]}" "$windows/velkor-sim.exe" check "$long" --jobs 2 \
+    (cd "$work" && exec "${wine64[@]}" "$windows/velkor-sim.exe" check "$long" --jobs 2 --hang-after 10 \
         >"$work/worker-$signal.out" 2>"$log") &
     check=$!
     while [ -z "$worker" ] && [ "$tries" -lt 600 ]; do
@@ -279,7 +279,8 @@ workerFault() {
     echo "a worker sent SIG$signal: $(tr -d '\r' <"$log" | grep 'could not be made')"
 }
 workerFault KILL 'a worker \(process [0-9]+\) (ended with exit code|crashed)'
-workerFault STOP '\) and was stopped'
+# A stopped worker's run makes no progress: after --hang-after it is taken for hung.
+workerFault STOP 'so it was taken for hung and stopped'
 
 echo "--- the zip's 32-bit DLL under 32-bit Wine"
 prefix32="$root/build/release-wine/wine32"

@@ -38,12 +38,14 @@ struct Line {
     std::size_t length;     // characters kept, without the line end
     std::size_t byteCount;  // bytes the whole line takes in the file, line end included
     bool ended;             // a line feed ended it
+    bool endsInReturn;      // its last byte before any line feed is a carriage return
 };
 
 bool readLine(std::FILE* file, Line& line) noexcept {
     line.length = 0;
     line.byteCount = 0;
     line.ended = false;
+    line.endsInReturn = false;
     int c;
     // Only this thread reads the stream, so no lock is taken per character: a line of
     // 100 MB is passed over four times as fast.
@@ -56,6 +58,7 @@ bool readLine(std::FILE* file, Line& line) noexcept {
         if (line.length < kLineBufferSize - 1) {
             line.text[line.length++] = static_cast<char>(c);
         }
+        line.endsInReturn = c == '\r';
     }
     if (line.length > 0 && line.text[line.length - 1] == '\r') {
         --line.length;
@@ -71,10 +74,12 @@ struct WritePlan {
     long keyLineStart = 0;               // the key's line, to be replaced
     long keyLineEnd = 0;
     bool sectionFound = false;
-    long sectionEnd = 0;          // after the section's last non-blank line
-    bool sectionEndsLine = true;  // that line has a line end
+    long sectionEnd = 0;               // after the section's last non-blank line
+    bool sectionEndsLine = true;       // that line has a line end
+    bool sectionEndsInReturn = false;  // it has none, and its last byte is a carriage return
     long fileSize = 0;
     bool fileEndsLine = true;
+    bool fileEndsInReturn = false;
 };
 
 WritePlan planWrite(std::FILE* file, const char* section, const char* key) noexcept {
@@ -96,10 +101,12 @@ WritePlan planWrite(std::FILE* file, const char* section, const char* key) noexc
                 plan.sectionFound = true;
                 plan.sectionEnd = offset;
                 plan.sectionEndsLine = line.ended;
+                plan.sectionEndsInReturn = line.endsInReturn;
             }
         } else if (inSection && parsed.kind != LineKind::Blank) {
             plan.sectionEnd = offset;
             plan.sectionEndsLine = line.ended;
+            plan.sectionEndsInReturn = line.endsInReturn;
             if (!plan.keyFound && parsed.kind == LineKind::Entry &&
                 sameName(parsed.name, parsed.nameLength, key)) {
                 plan.keyFound = true;
@@ -110,6 +117,7 @@ WritePlan planWrite(std::FILE* file, const char* section, const char* key) noexc
             }
         }
         plan.fileEndsLine = line.ended;
+        plan.fileEndsInReturn = line.endsInReturn;
     }
     plan.fileSize = offset;
     return plan;
@@ -150,6 +158,13 @@ bool copyRange(std::FILE* file, int fd, long from, long to) noexcept {
     return true;
 }
 
+// Ends a last line that has no line end, before more lines follow it. A carriage return it
+// ends in already reads as the first half of a line end, so only the line feed is added:
+// the line then reads as it did.
+bool endLine(int fd, bool endsInReturn) noexcept {
+    return writeText(fd, endsInReturn ? "\n" : "\r\n");
+}
+
 bool writeEntry(int fd, const char* key, const char* value) noexcept {
     return writeText(fd, key) && writeText(fd, "=") && writeText(fd, value) &&
            writeText(fd, "\r\n");
@@ -163,12 +178,12 @@ bool writeReplacement(std::FILE* old, const WritePlan& plan, int fd, const char*
     }
     if (plan.sectionFound) {
         return copyRange(old, fd, 0, plan.sectionEnd) &&
-               (plan.sectionEndsLine || writeText(fd, "\r\n")) && writeEntry(fd, key, value) &&
-               copyRange(old, fd, plan.sectionEnd, plan.fileSize);
+               (plan.sectionEndsLine || endLine(fd, plan.sectionEndsInReturn)) &&
+               writeEntry(fd, key, value) && copyRange(old, fd, plan.sectionEnd, plan.fileSize);
     }
-    return copyRange(old, fd, 0, plan.fileSize) && (plan.fileEndsLine || writeText(fd, "\r\n")) &&
-           writeText(fd, "[") && writeText(fd, section) && writeText(fd, "]\r\n") &&
-           writeEntry(fd, key, value);
+    return copyRange(old, fd, 0, plan.fileSize) &&
+           (plan.fileEndsLine || endLine(fd, plan.fileEndsInReturn)) && writeText(fd, "[") &&
+           writeText(fd, section) && writeText(fd, "]\r\n") && writeEntry(fd, key, value);
 }
 
 }  // namespace

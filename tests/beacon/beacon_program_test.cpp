@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,9 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
     const Case cases[] = {
         {"decode 3045", 0, "3045: aspect 3 limited to 45 km/h; switches the protection on\n", ""},
         {"encode restriction 45 60", 0, "-45060: restriction to 60 km/h, 45 m", ""},
-        {"encode stop-aspect 1", 2, "", "aspect 1 cannot be made a stop aspect"},
+        {"encode stop-aspect 1", 2, "",
+         "velkor-beacon encode stop-aspect: cannot be coded: aspect 1 cannot be made a stop "
+         "aspect"},
         {"encode restriction 45 1000", 2, "", "999 km/h"},
         {"encode aspect 256 40", 2, "", "0 to 255"},
         {"encode aspect 12 1000", 2, "", "999 km/h"},
@@ -87,8 +90,12 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
         {"--version", 0, "velkor-beacon " VELKOR_PROJECT_VERSION "\n", ""},
         {"--help", 0, "Usage: velkor-beacon [OPTIONS] SUBCOMMAND", ""},
         {"encode --help", 0, "Exit codes:\n  0  the value is explained", ""},
-        {"--bogus", 2, "", "velkor-beacon: unknown option --bogus\nRun velkor-beacon --help"},
-        {"decode --bogus 5", 2, "", "unknown option --bogus"},
+        {"--bogus", 2, "",
+         "velkor-beacon: unknown option --bogus; velkor-beacon --help lists the options\n"},
+        {"decode --bogus 5", 2, "",
+         "velkor-beacon decode: unknown option --bogus; velkor-beacon decode --help lists the "
+         "options\n"},
+        {"encode", 2, "", "velkor-beacon encode: say what to do: aspect, "},
         {"decode 1 2", 2, "", "unexpected argument 2"},
         {"", 2, "", "say what to do: decode, encode or place"},
         {"place restriction --from 90 --at 3200", 2, "", "--to is required"},
@@ -105,6 +112,9 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
         EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << c.arguments;
         if (c.exitCode != 0) {
             EXPECT_EQ(outcome.out, "") << c.arguments;
+            // One line, under the tool's name and the subcommand's.
+            EXPECT_EQ(outcome.err.rfind("velkor-beacon", 0), 0u) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         } else {
             EXPECT_EQ(outcome.err, "") << c.arguments;
         }

@@ -1,10 +1,14 @@
 // velkor-replay run as a separate process: its command line, and on bad input exit code 2
 // and a message that names what is wrong, and no transcript.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -170,6 +174,7 @@ TEST_P(CommandLine, GivesItsExitCodeAndMessage) {
     } else {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("velkor-replay: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
 }
 
@@ -189,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ThirdArgument", "PLUGIN good.calls more", 2, false,
                         "unexpected argument more"},
         CommandLineCase{"UnknownOption", "--bogus PLUGIN good.calls", 2, false,
-                        "unknown option --bogus\nRun velkor-replay --help"},
+                        "velkor-replay: unknown option --bogus; velkor-replay --help lists the "
+                        "options\n"},
         CommandLineCase{"ScriptIsAFolder", "PLUGIN calls.d", 2, false,
                         "cannot read the script calls.d: is a folder, not a file"},
         CommandLineCase{"ScriptMissing", "PLUGIN none.calls", 2, false,
@@ -202,6 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         // share or a failing disk does.
         CommandLineCase{"ScriptFailsWhileRead", "PLUGIN /proc/self/mem", 2, false,
                         "cannot read the script /proc/self/mem: Input/output error"},
+        // A binary file is named as such, never echoed to the terminal.
+        CommandLineCase{"ScriptIsBinary", "PLUGIN PLUGIN", 2, false,
+                        "is no call script: it holds binary data (byte 0x7f at offset 0), not "
+                        "lines of text\n"},
         CommandLineCase{"ScriptFromStandardInput", "PLUGIN - <good.calls", 0, true,
                         "E 0 0 0 0 | P"},
         CommandLineCase{"BadLineOfStandardInput", "PLUGIN - <bad.calls", 2, false,
@@ -212,6 +222,125 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CommandLineCase>& info) {
         return std::string(info.param.name);
     });
+
+// A PE file as a linker lays it out, cut at cutAt bytes when that is less: the DOS header,
+// the PE header of an x86-64 DLL, its optional header and one section of 0x200 bytes.
+std::string peFile(std::size_t cutAt) {
+    std::string bytes(0x400, '\0');
+    const auto put = [&bytes](std::size_t at, std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xff);
+        }
+    };
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    put(0x3c, 0x40, 4);    // where the PE header is
+    put(0x40, 0x4550, 4);  // "PE\0\0"
+    put(0x44, 0x8664, 2);  // x86-64
+    put(0x46, 1, 2);       // one section
+    put(0x54, 240, 2);     // the optional header's size
+    put(0x56, 0x2022, 2);  // a DLL
+    put(0x58, 0x20b, 2);   // PE32+
+    const std::size_t section = 0x58 + 240;
+    put(section + 16, 0x200, 4);  // its size in the file
+    put(section + 20, 0x200, 4);  // where it is
+    return bytes.substr(0, std::min(cutAt, bytes.size()));
+}
+
+struct CutShortCase {
+    const char* name;
+    std::size_t keep;  // bytes kept of the library
+    bool pe;           // of the PE file above, else of the shared library
+    const char* what;  // what the message says reaches past the end
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CutShortLibrary : public ::testing::TestWithParam<CutShortCase> {};
+
+// Refused with the reason before anything is loaded (a loader maps what is not there and
+// dies of a bus error), and no temporary folder left.
+TEST_P(CutShortLibrary, IsRefusedAndLeavesNoTemporaryFolder) {
+    const CutShortCase& c = GetParam();
+    TempFolder folder;
+    const std::string whole = c.pe ? peFile(std::string::npos) : readFile(VELKOR_PLUGIN);
+    ASSERT_LT(c.keep, whole.size());
+    writeFile(folder / (c.pe ? "cut.dll" : "cut.so"), whole.substr(0, c.keep));
+    writeFile(folder / "good.calls", "Load\n");
+    std::filesystem::create_directory(folder / "tmp");
+    const ToolRun run =
+        runToolLine(folder.path(), "TMPDIR=" + (folder / "tmp").string() + " " + VELKOR_REPLAY +
+                                       " " + (c.pe ? "cut.dll" : "cut.so") + " good.calls");
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(std::string(c.pe ? "cut.dll" : "cut.so") +
+                           " cannot be loaded: it is cut short: " + c.what),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CutShortLibrary,
+    ::testing::Values(CutShortCase{"ElfFirst4000Bytes", 4000, false, "segment "},
+                      CutShortCase{"ElfHeaderOnly", 64, false, "its program header table"},
+                      CutShortCase{"ElfPartOfItsHeader", 40, false, "its ELF header"},
+                      CutShortCase{"ElfIdentificationOnly", 8, false, "its ELF identification"},
+                      CutShortCase{"PeWithoutItsSectionData", 0x300, true, "section 0 reaches "},
+                      CutShortCase{"PeWithoutItsSectionTable", 0x150, true, "its section table"},
+                      CutShortCase{"PeWithoutItsOptionalHeader", 0x80, true, "its optional header"},
+                      CutShortCase{"PeWithoutItsPeHeader", 0x48, true, "its PE header"}),
+    [](const ::testing::TestParamInfo<CutShortCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// An interrupt while the library runs: the temporary folder goes all the same, and the exit
+// code is 128 + the signal.
+class AnInterruptedReplay : public ::testing::TestWithParam<int> {};
+
+TEST_P(AnInterruptedReplay, LeavesNoTemporaryFolder) {
+    TempFolder folder;
+    std::string script = "Load\nSetVehicleSpec 8\nInitialize 0\n";
+    for (int frame = 1; frame <= 1000000; ++frame) {
+        script += "Elapse 80 " + std::to_string(50000 + frame * 20) + "\n";
+    }
+    writeFile(folder / "long.calls", script);
+    const std::filesystem::path tmp = folder / "tmp";
+    std::filesystem::create_directory(tmp);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const std::string script = (folder / "long.calls").string();
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, 1);
+        ::execl(VELKOR_REPLAY, VELKOR_REPLAY, VELKOR_PLUGIN, script.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the folder is there, the library copied into it.
+    bool there = false;
+    for (int wait = 0; wait < 30000 && !there; ++wait) {
+        for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+            there = there || std::filesystem::exists(entry.path() / "Velkor.so");
+        }
+        ::usleep(1000);
+    }
+    ::kill(pid, GetParam());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(there) << "the replay made no folder";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(BySignal, AnInterruptedReplay, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Int" : "Term");
+                         });
 
 TEST(CommandLineHelp, NamesTheToolAndPutsEachEntryOnOneLine) {
     TempFolder folder;

@@ -134,6 +134,9 @@ const BadCheck kBadChecks[] = {
      "route.toml:68:17: check.train_braking: must be a list of numbers, such as [1, 2]"},
     {"OutOfRange", "[check]\nlate_by = [2, 90]\n",
      "route.toml:68:15: check.late_by[2]: 90 s is no delay before braking: give 0.1 to 60"},
+    {"BuildUpFactorOutOfRange", "[check]\nbrake_build_up = [1, 20]\n",
+     "route.toml:68:22: check.brake_build_up[2]: 20 is no factor for the train's brake build-up: "
+     "give 0.1 to 10"},
     {"NotANumber", "[check]\nsignal_shift = [-10, \"later\"]\n",
      "route.toml:68:22: check.signal_shift[2]: must be a number"},
     {"UnknownSetting", "[check]\nsettings = [{ PMaxspeed = 90 }, { Pdecelerat = 2 }]\n",

@@ -14,9 +14,11 @@
 namespace velkor::sim {
 namespace {
 
+using testing::findingsText;
 using testing::lineOf;
 using testing::readRoute;
 using testing::replaced;
+using testing::wellLaidLine;
 using testing::wellPlacedRoute;
 
 // One misplacement: the lines changed, the finding, its severity, and where it points: the
@@ -27,8 +29,9 @@ struct Misplacement {
     const char* by;
     const char* rule;
     Severity severity;
-    const char* marker;              // the finding's line holds this; nullptr: no line
-    const char* settings = nullptr;  // replaces "PMaxspeed = 80" when given
+    const char* marker;                        // the finding's line holds this; nullptr: no line
+    std::string (*route)() = wellPlacedRoute;  // the route it changes
+    const char* settings = nullptr;            // replaces "PMaxspeed = 80" when given
 };
 
 const Misplacement kMisplacements[] = {
@@ -58,7 +61,7 @@ const Misplacement kMisplacements[] = {
     {"RestrictionNeverCleared", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
      "restriction-never-cleared", Severity::Error, "optional = -450040"},
     {"RestrictionNeverClearedUnbraked", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
-     "restriction-never-cleared", Severity::Warning, "optional = -450040",
+     "restriction-never-cleared", Severity::Warning, "optional = -450040", wellPlacedRoute,
      "PMaxspeed = 80\nPEnabled = 3"},
     {"AspectWithoutSpeed", "changes = [{ time = 08:02:30, aspect = 5 }]",
      "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Error,
@@ -106,6 +109,26 @@ const Misplacement kMisplacements[] = {
      "[[route.beacon]]  # here\nposition = 600\ntype = 5\n"
      "optional = 1\n\n[driver]",
      "other-type", Severity::Note, "# here"},
+    // The line and the train: the well-laid line with one fault.
+    {"LimitWithNoRestriction", "[driver]",
+     "[[route.limit]]  # here\nfrom = 1700\nto = 1800\nspeed = 30\n\n[driver]",
+     "line-limit-unannounced", Severity::Error, "# here", wellLaidLine},
+    {"RestrictionStartingBeyondTheLimit", "from = 2450", "from = 2400", "line-limit-unannounced",
+     Severity::Error, "# the limit", wellLaidLine},
+    {"ClearedBeforeTheRearHasLeft", "position = 2800\noptional = -1",
+     "position = 2700\noptional = -1", "restriction-cleared-early", Severity::Error,
+     "position = 2700", wellLaidLine},
+    {"ClearedInsideTheLimit", "position = 2800\noptional = -1", "position = 2600\noptional = -1",
+     "restriction-cleared-early", Severity::Error, "position = 2600", wellLaidLine},
+    {"RestrictionInNoLimit", "from = 2450", "from = 2460", "restriction-without-line-limit",
+     Severity::Warning, "optional = -450040", wellLaidLine},
+    {"RestrictionBelowTheLine", "speed = 40\n\n[driver]", "speed = 50\n\n[driver]",
+     "restriction-stricter-than-line", Severity::Warning, "optional = -450040", wellLaidLine},
+    {"FallTooSteepForThePattern", "per_mille = -10", "per_mille = -30", "train-against-pattern",
+     Severity::Error, "position = 900", wellLaidLine},
+    // 390 m: enough for a brake that acts at once (380 m), not for one that builds up (403 m).
+    {"StopTargetTooCloseForTheBuildUp", "position = 900", "position = 1110",
+     "stop-target-too-close", Severity::Error, "position = 1110", wellLaidLine},
 };
 
 // The line of the table whose lines hold the marker: the nearest [[…]] line above it, or the
@@ -132,20 +155,11 @@ int tableLine(const std::string& text, const char* marker) {
     return line;
 }
 
-std::string findingsText(const std::vector<Finding>& findings) {
-    std::string text;
-    for (const Finding& f : findings) {
-        text += std::string(severityName(f.severity)) + " " + f.rule + " line " +
-                std::to_string(f.where.line) + ": " + f.what + "\n";
-    }
-    return text;
-}
-
 class PlacementFinding : public ::testing::TestWithParam<Misplacement> {};
 
 TEST_P(PlacementFinding, IsFlaggedAtItsLine) {
     const Misplacement& m = GetParam();
-    std::string text = replaced(wellPlacedRoute(), m.line, m.by);
+    std::string text = replaced(m.route(), m.line, m.by);
     if (m.settings != nullptr) {
         text = replaced(text, "PMaxspeed = 80", m.settings);
     }
@@ -211,9 +225,12 @@ TEST(PlacementFindings, AMistypedAspectEntryIsTheOneRootCause) {
 }
 
 TEST(PlacementFindings, AWellPlacedRouteHasNone) {
-    const Scenario scenario = readRoute(wellPlacedRoute());
-    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
-    EXPECT_TRUE(findings.empty()) << findingsText(findings);
+    // On the level, and on a line with gradients and limits, with a long and slow train.
+    for (const std::string& text : {wellPlacedRoute(), wellLaidLine()}) {
+        const Scenario scenario = readRoute(text);
+        const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+        EXPECT_TRUE(findings.empty()) << findingsText(findings);
+    }
 }
 
 }  // namespace

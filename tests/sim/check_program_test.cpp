@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -37,11 +38,14 @@ using velkor::testing::shellQuoted;
 using velkor::testing::TempFolder;
 using velkor::testing::writeFile;
 
-// A started velkor-sim, its output going to files.
+// A started velkor-sim, its output going to files; with pipedInput, its standard input is
+// a pipe that stays open and empty.
 class Check {
 public:
-    Check(const TempFolder& folder, const std::vector<std::string>& arguments)
-        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt") {
+    Check(const TempFolder& folder, const std::vector<std::string>& arguments,
+          bool pipedInput = false)
+        : out_(folder.path().parent_path() / (folder.path().filename().string() + ".out")),
+          err_(folder.path().parent_path() / (folder.path().filename().string() + ".err")) {
         std::vector<std::string> words{VELKOR_SIM};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -55,8 +59,30 @@ public:
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        EXPECT_EQ(posix_spawn(&pid_, VELKOR_SIM, &actions, nullptr, argv.data(), environ), 0);
+        if (pipedInput && ::pipe(input_) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, input_[0], 0);
+            posix_spawn_file_actions_addclose(&actions, input_[1]);
+        }
+        // A process group of its own, as a shell gives a command: a terminal's interrupt
+        // goes to the whole group.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        EXPECT_EQ(posix_spawn(&pid_, VELKOR_SIM, &actions, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Check() {
+        for (const int fd : input_) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        std::error_code ignored;
+        fs::remove(out_, ignored);
+        fs::remove(err_, ignored);
     }
 
     pid_t pid() const { return pid_; }
@@ -68,6 +94,27 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Waits, at most 60 s, until it is blocked waiting (for its input), or until ready() holds.
+    bool waitFor(const std::function<bool()>& ready) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            if (ready()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    // Its state as /proc tells it: 'R' running, 'S' sleeping (waiting for input), …
+    char state() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const std::size_t close = text.rfind(')');
+        return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    }
+
     std::string out() const { return readFile(out_); }
     std::string err() const { return readFile(err_); }
 
@@ -75,6 +122,7 @@ private:
     fs::path out_;
     fs::path err_;
     pid_t pid_ = -1;
+    int input_[2] = {-1, -1};
 };
 
 using Finished = velkor::testing::ToolRun;
@@ -207,11 +255,33 @@ const ExitCase kExitCases[] = {
      "give a file ending in .md (Markdown) or .json"},
     {"NoWorkers", {"ROUTE", "--jobs", "0"}, 2, "", "--jobs"},
     {"TooManyWorkers", {"ROUTE", "--jobs", "65"}, 2, "", "--jobs"},
+    // Every output is looked at before the first run: nothing runs.
     {"ReportInAMissingFolder",
      {"ROUTE", "--report", "DIR/no/such/r.json"},
      2,
-     "0 errors, 0 warnings",
-     "no/such/r.json"},
+     "",
+     "/no/such/r.json: there is no folder "},
+    {"ChartInAMissingFolder",
+     {"ROUTE", "--chart", "DIR/no/c.svg"},
+     2,
+     "",
+     "/no/c.svg: there is no folder "},
+    {"RecordingsInAMissingFolder",
+     {"ROUTE", "--record-worst", "DIR/no/deeper"},
+     2,
+     "",
+     "/no/deeper: there is no folder "},
+    {"TwoReportsOfOneFormat",
+     {"ROUTE", "--report", "DIR/a.md", "--report", "DIR/b.md"},
+     2,
+     "",
+     "are both Markdown; give --report once per format"},
+    {"HangAfterTooShort", {"ROUTE", "--hang-after", "0.5"}, 2, "", "--hang-after 0.5: give 1 to"},
+    {"UnknownOption",
+     {"ROUTE", "--bogus"},
+     2,
+     "",
+     "velkor-sim check: unknown option --bogus; velkor-sim check --help lists the options\n"},
     {"RecordingsIntoAFile", {"ROUTE", "--record-worst", "ROUTE"}, 2, "", "give a folder"},
     {"EmptyReportName", {"ROUTE", "--report", ""}, 2, "", "--report: the file name is empty"},
     {"ReportOverTheScenario", {"ROUTE", "--report", "ROUTE"}, 2, "", "names the scenario file"},
@@ -235,8 +305,26 @@ TEST(CheckProgram, AFailedOutputLeavesNoneOfTheOthers) {
         folder, {"check", route, "--chart", (folder / "c.svg").string(), "--record-worst",
                  (folder / "worst").string(), "--report", (folder / "no" / "r.md").string()});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_FALSE(fs::exists(folder / "c.svg"));
-    EXPECT_TRUE(!fs::exists(folder / "worst") || fs::is_empty(folder / "worst"));
+    EXPECT_EQ(run.out, "") << "nothing ran";
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"route.toml"});
+}
+
+TEST(CheckProgram, WritesMarkdownAndJsonInOneSweepAsTwoSweepsWould) {
+    TempFolder folder;
+    const std::string route = routeFile(folder, "route.toml", weakBrakedRoute());
+    const std::string worst = (folder / "worst/").string();  // made, as it is not there
+    const Finished both =
+        runCheck(folder, {"check", route, "--report", (folder / "r.md").string(), "--report",
+                          (folder / "r.json").string(), "--record-worst", worst});
+    EXPECT_EQ(both.exitCode, 1) << both.err;
+    EXPECT_FALSE(fs::is_empty(folder / "worst"));
+    for (const char* alone : {"alone.md", "alone.json"}) {
+        const Finished one = runCheck(folder, {"check", route, "--report",
+                                               (folder / alone).string(), "--record-worst", worst});
+        EXPECT_EQ(one.out, both.out);
+    }
+    EXPECT_EQ(readFile(folder / "r.md"), readFile(folder / "alone.md"));
+    EXPECT_EQ(readFile(folder / "r.json"), readFile(folder / "alone.json"));
 }
 
 TEST(CheckProgram, ReportsAreTheSameForOneWorkerAndTwo) {
@@ -316,6 +404,102 @@ TEST(CheckProgram, WorstRunsReplayToWhatTheSweepSaw) {
     }
 }
 
+// The moments an interrupt may come at; each command makes the outputs that it can.
+enum class Moment {
+    BeforeOutputs,  // the scenario is still being read (from a pipe that never ends)
+    MidRun,         // the run's temporaries are being written
+    MidSweep,       // the workers run; the reports' and the chart's temporaries are there
+};
+
+struct InterruptCase {
+    const char* name;
+    const char* command;  // run or check
+    Moment moment;
+    int signal;
+    bool toGroup;  // to the whole process group, as a terminal sends Ctrl-C
+};
+
+const InterruptCase kInterruptCases[] = {
+    {"RunBeforeOutputsByCtrlC", "run", Moment::BeforeOutputs, SIGINT, true},
+    {"RunBeforeOutputsByTerm", "run", Moment::BeforeOutputs, SIGTERM, false},
+    {"RunMidRunByCtrlC", "run", Moment::MidRun, SIGINT, true},
+    {"RunMidRunByTerm", "run", Moment::MidRun, SIGTERM, false},
+    {"CheckBeforeOutputsByCtrlC", "check", Moment::BeforeOutputs, SIGINT, true},
+    {"CheckBeforeOutputsByTerm", "check", Moment::BeforeOutputs, SIGTERM, false},
+    {"CheckMidSweepByCtrlC", "check", Moment::MidSweep, SIGINT, true},
+    {"CheckMidSweepByTerm", "check", Moment::MidSweep, SIGTERM, false},
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnInterrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+// A run that goes on for a long time: the train never moves, frames of 1 ms, to the
+// 12-hour limit.
+std::string longRun(const TempFolder& folder) {
+    return routeFile(folder, "long.toml",
+                     "[train]\npower_acceleration = [1.0]\nfull_acceleration_up_to = 40\n"
+                     "brake_deceleration = [1.0]\nemergency_deceleration = 4.0\n"
+                     "[run]\nuntil_position = 2000\nframe_step = 1\n");
+}
+
+bool holdsTemporary(const TempFolder& folder) {
+    for (const std::string& entry : folder.entries()) {
+        if (entry.find(".tmp-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(AnInterrupt, LeavesNoFileFolderOrWorkerAndExitsWith128AndTheSignal) {
+    const InterruptCase& c = GetParam();
+    TempFolder folder;
+    const bool check = std::string(c.command) == "check";
+    const std::string scenario = c.moment == Moment::BeforeOutputs ? "-"
+                                 : check                           ? longSweep(folder)
+                                                                   : longRun(folder);
+    const std::vector<std::string> before = folder.entries();
+    std::vector<std::string> arguments{c.command, scenario};
+    if (check) {
+        arguments.insert(arguments.end(),
+                         {"--jobs", "2", "--report", (folder / "r.md").string(), "--report",
+                          (folder / "r.json").string(), "--chart", (folder / "c.svg").string(),
+                          "--record-worst", (folder / "worst").string()});
+    } else {
+        arguments.insert(arguments.end(),
+                         {"--trace", (folder / "t.csv").string(), "--chart",
+                          (folder / "c.svg").string(), "--record", (folder / "r.calls").string()});
+    }
+    Check started(folder, arguments, c.moment == Moment::BeforeOutputs);
+    const bool ready = started.waitFor([&] {
+        switch (c.moment) {
+            case Moment::BeforeOutputs:
+                return started.state() == 'S';
+            case Moment::MidRun:
+                return holdsTemporary(folder);
+            case Moment::MidSweep:
+                return holdsTemporary(folder) && childrenOf(started.pid()).size() == 2;
+        }
+        return false;
+    });
+    ASSERT_TRUE(ready) << "the moment never came";
+    const std::vector<pid_t> workers = childrenOf(started.pid());
+    ::kill(c.toGroup ? -started.pid() : started.pid(), c.signal);
+    EXPECT_EQ(started.wait(), 128 + c.signal) << started.err();
+    EXPECT_EQ(folder.entries(), before);
+    for (pid_t pid : workers) {
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "worker " << pid;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtSeveralMoments, AnInterrupt, ::testing::ValuesIn(kInterruptCases),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // What befalls a worker mid-sweep, and what the check then says besides the run.
 struct WorkerFault {
     const char* name;
@@ -325,15 +509,15 @@ struct WorkerFault {
 
 const WorkerFault kWorkerFaults[] = {
     {"Killed", SIGKILL, "was killed by signal 9"},
-    // A stopped worker's run never ends: it is taken for hung, and the check stops it.
-    {"Hung", SIGSTOP, ") and was stopped"},
+    // A stopped worker's run gets no further: it is taken for hung, and the check stops it.
+    {"Hung", SIGSTOP, "so it was taken for hung and stopped"},
 };
 
 class AWorkerThat : public ::testing::TestWithParam<WorkerFault> {};
 
 TEST_P(AWorkerThat, StopsTheCheckWithExitCode2NamingItsRun) {
     TempFolder folder;
-    Check check(folder, {"check", longSweep(folder), "--jobs", "2"});
+    Check check(folder, {"check", longSweep(folder), "--jobs", "2", "--hang-after", "2"});
     const pid_t worker = firstWorker(check);
     ASSERT_GT(worker, 0) << "no worker found";
     const std::vector<pid_t> workers = childrenOf(check.pid());

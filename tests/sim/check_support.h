@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "sim/check/finding.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scenario_reader.h"
 
@@ -103,6 +105,32 @@ inline int lineOf(const std::string& text, const std::string& part) {
         line += text[i] == '\n' ? 1 : 0;
     }
     return line;
+}
+
+// The well-placed route on a line: a 150 m train whose brake builds up over 2 s, falling
+// 10 ‰ towards B, rising 5 ‰ beyond, and the line's 40 km/h from 2450 m to 2650 m, which
+// the restriction announces and clears at 2800 m, where the rear has left it. From 80 km/h
+// B's stop target needs 370 + 22 + 10 = 403 m (514 m with the warning) and has 600 m; the
+// restriction 278 + 22 = 300 m (411 m) and has 450 m; the weakest train's 3.2 km/h/s less
+// 0.35 for the fall is more than Pdecelerate.
+inline std::string wellLaidLine() {
+    std::string text = replaced(wellPlacedRoute(), "emergency_deceleration = 5.0",
+                                "emergency_deceleration = 5.0\nlength = 150\nbrake_build_up = 2");
+    return replaced(text, "[driver]",
+                    "[[route.gradient]]\nfrom = 1000\nper_mille = -10\n\n"
+                    "[[route.gradient]]\nfrom = 1600\nper_mille = 5\n\n"
+                    "[[route.limit]]  # the limit\nfrom = 2450\nto = 2650\nspeed = 40\n\n"
+                    "[driver]");
+}
+
+// Findings as lines, for a test's message.
+inline std::string findingsText(const std::vector<Finding>& findings) {
+    std::string text;
+    for (const Finding& f : findings) {
+        text += std::string(severityName(f.severity)) + " " + f.rule + " line " +
+                std::to_string(f.where.line) + ": " + f.what + "\n";
+    }
+    return text;
 }
 
 inline Scenario readRoute(const std::string& text) {

@@ -2,7 +2,12 @@
 // and so the same report, and that the sweep finds what one run does not.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "check_support.h"
@@ -96,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, AxesLeftOut, ::testing::ValuesIn(kLeftOut),
 TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
     const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
     const SweepOutcome inProcess = runSweepInProcess(plan);
-    const SweepOutcome forked = runSweepForked(plan, 2);
+    const SweepOutcome forked = runSweepForked(plan, SweepOptions(2));
     ASSERT_FALSE(forked.failure) << forked.failure->what;
     ASSERT_EQ(inProcess.results.size(), plan.grid.size());
     EXPECT_EQ(encoded(forked.results), encoded(inProcess.results));
@@ -107,6 +112,68 @@ TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
         return reportJson(plan, r, results, {}) + reportText(plan, r, results, {});
     };
     EXPECT_EQ(report(forked.results), report(inProcess.results));
+}
+
+// A hang is told by a run's simulated time standing still, not by how long the run takes.
+// The frame hook runs in the worker: it slows a run down, or stalls it for good.
+constexpr double kTestStall = 1.0;  // s
+
+// The frames of one run of the plan, counted in this process.
+std::size_t framesOfRun(const CheckPlan& plan, std::size_t index) {
+    std::size_t frames = 0;
+    runGridPoint(plan, index, [&frames](const FrameSample&) { ++frames; });
+    return frames;
+}
+
+TEST(CheckSweep, ARunSlowedFarBeyondTheOthersIsNotTakenForHung) {
+    const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
+    // Run 1 takes about three stall periods, many times the others, and gets on all along.
+    const auto pause =
+        std::chrono::duration<double>(3.0 * kTestStall / static_cast<double>(framesOfRun(plan, 1)));
+    SweepOptions options(2);
+    options.stallSeconds = kTestStall;
+    options.frameHook = [pause](std::size_t run, int32_t) {
+        if (run == 1) {
+            std::this_thread::sleep_for(pause);
+        }
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const SweepOutcome forked = runSweepForked(plan, options);
+    ASSERT_FALSE(forked.failure) << forked.failure->what;
+    EXPECT_GT(std::chrono::steady_clock::now() - started,
+              2 * std::chrono::duration<double>(kTestStall))
+        << "the run was not slowed down";
+    EXPECT_EQ(encoded(forked.results), encoded(runSweepInProcess(plan).results));
+}
+
+TEST(CheckSweep, ARunWhoseSimulatedTimeStandsStillIsTakenForHung) {
+    const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
+    // Run 4 gets on slowly for a while (so that it tells where it is), then stands.
+    const std::size_t going = framesOfRun(plan, 3) / 2;
+    const auto pause =
+        std::chrono::duration<double>(2.0 * kProgressSeconds / static_cast<double>(going));
+    SweepOptions options(2);
+    options.stallSeconds = kTestStall;
+    std::size_t frames = 0;
+    options.frameHook = [&frames, going, pause](std::size_t run, int32_t) {
+        if (run != 3) {
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        if (++frames >= going) {
+            for (;;) {
+                ::pause();
+            }
+        }
+    };
+    const SweepOutcome forked = runSweepForked(plan, options);
+    ASSERT_TRUE(forked.failure);
+    EXPECT_EQ(forked.failure->run, std::optional<std::size_t>(3));
+    EXPECT_NE(forked.failure->what.find("the run's simulated time stood at "), std::string::npos)
+        << forked.failure->what;
+    EXPECT_NE(forked.failure->what.find(" for more than 1.0 s, so it was taken for hung"),
+              std::string::npos)
+        << forked.failure->what;
 }
 
 TEST(CheckSweep, AResultCrossesAsBytesToTheSameBits) {

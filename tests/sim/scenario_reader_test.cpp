@@ -239,8 +239,71 @@ INSTANTIATE_TEST_SUITE_P(
                 "t.toml:9:14: run.until_time: 10:00:01 is on the next day, 12 h 00 min 01 s after "
                 "the start at 22:00:00: a run lasts at most 12 hours"},
         BadCase{"EndInSecondsBeyondTheLongestRun", kGood + "until_time = 43200.001\n",
-                "t.toml:9:14: run.until_time: must lie between 0 and 12 hours after the start"}),
+                "t.toml:9:14: run.until_time: must lie between 0 and 12 hours after the start"},
+        // The line and the train as a line of cars.
+        BadCase{"GradientSteeperThanAnyLine",
+                kGood + "[[route.gradient]]\nfrom = 0\nper_mille = -120\n",
+                "t.toml:11:13: route.gradient[1].per_mille: -120 ‰ is steeper than any line: "
+                "give -100 to 100 ‰ (rising positive, falling negative)"},
+        BadCase{"TwoGradientsFromOnePoint",
+                kGood + "[[route.gradient]]\nfrom = 50\nper_mille = 5\n"
+                        "[[route.gradient]]\nfrom = 50\nper_mille = 6\n",
+                "t.toml:13:8: route.gradient[2].from: a second gradient from 50 m (line 9)"},
+        BadCase{"LimitEndingWhereItStarts",
+                kGood + "[[route.limit]]\nfrom = 500\nto = 500\nspeed = 40\n",
+                "t.toml:11:6: route.limit[1].to: 500 m lies at or before from (500 m): a limit "
+                "runs forwards"},
+        BadCase{"LimitOfNoSpeed", kGood + "[[route.limit]]\nfrom = 500\nto = 600\nspeed = 0\n",
+                "t.toml:12:9: route.limit[1].speed: must be more than 0, not 0"},
+        BadCase{"TrainLongerThanAnyTrain", std::string(kTrain) + "length = 6000\n" + kRun,
+                "t.toml:7:10: train.length: 6000 m is longer than any train: give at most 5000 "
+                "m"},
+        BadCase{"BrakeBuildUpSlowerThanAnyTrain",
+                std::string(kTrain) + "brake_build_up = 61\n" + kRun,
+                "t.toml:7:18: train.brake_build_up: 61 s is slower than any train's brakes and "
+                "motors: give 0 to 60 s"},
+        BadCase{"DriverKeeperOfNoKind", kGood + "[driver]\nkeeper = \"asleep\"\n",
+                "t.toml:10:10: driver.keeper: the driver starts \"on\", \"off\" or \"line\", "
+                "not \"asleep\""},
+        BadCase{"NegativePowerCutOff", std::string(kTrain) + "power_cut_off = -1\n" + kRun,
+                "t.toml:7:17: train.power_cut_off: must be 0 or more, not -1"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(ScenarioReader, ReadsTheLineAndTheTrainsLengthAndResponse) {
+    const ReadResult result = read(
+        std::string(kTrain) + "length = 200\nbrake_build_up = 2.5\npower_cut_off = 1\n" + kRun +
+        "[[route.gradient]]\nfrom = 800\nper_mille = 0\n"
+        "[[route.gradient]]\nfrom = 100\nper_mille = -25\n"
+        "[[route.limit]]\nfrom = 600\nto = 700\nspeed = 40\n"
+        "[[route.limit]]\nfrom = 300\nto = 900\nspeed = 80.5\n"
+        "[driver]\nkeeper = \"line\"\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const Scenario& s = *result.scenario;
+    EXPECT_EQ(s.train.length, 200.0);
+    EXPECT_EQ(s.train.brakeBuildUp, 2.5);
+    EXPECT_EQ(s.train.powerCutOff, 1.0);
+    // In the order of their positions, each with its line.
+    ASSERT_EQ(s.gradients.size(), 2u);
+    EXPECT_EQ(s.gradients[0].from, 100.0);
+    EXPECT_EQ(s.gradients[0].perMille, -25.0);
+    EXPECT_EQ(s.gradients[0].where.line, 15);
+    ASSERT_EQ(s.lineLimits.size(), 2u);
+    EXPECT_EQ(s.lineLimits[0].from, 300.0);
+    EXPECT_EQ(s.lineLimits[0].to, 900.0);
+    EXPECT_EQ(s.lineLimits[0].speed, 80.5);
+    EXPECT_EQ(s.lineLimits[1].where.line, 18);
+    EXPECT_TRUE(s.driver.keepsLine);
+    EXPECT_TRUE(s.driver.keeperOn);
+    // Left out, the train is a point whose brakes and motors answer at once.
+    const ReadResult plain = read(kGood);
+    ASSERT_TRUE(plain.scenario) << plain.error;
+    EXPECT_EQ(plain.scenario->train.length, 0.0);
+    EXPECT_EQ(plain.scenario->train.brakeBuildUp, 0.0);
+    EXPECT_EQ(plain.scenario->train.powerCutOff, 0.0);
+    EXPECT_TRUE(plain.scenario->gradients.empty());
+    EXPECT_TRUE(plain.scenario->lineLimits.empty());
+    EXPECT_FALSE(plain.scenario->driver.keepsLine);
+}
 
 TEST(ScenarioReader, TimesOfDayBeforeTheStartAreOnTheNextDay) {
     const ReadResult result =

@@ -76,7 +76,11 @@ TEST_P(SimProgram, GivesItsExitCodeAndMessageAndLeavesOnlyItsOutputs) {
         EXPECT_EQ(run.out, "") << "nothing runs on bad input";
     }
     if (c.exitCode != 0) {
-        EXPECT_EQ(run.err.rfind("velkor-sim: ", 0), 0u) << run.err;
+        // One line, under the command's name: "velkor-sim run" when it was given.
+        const bool runCommand = std::string(c.arguments).rfind("run ", 0) == 0;
+        EXPECT_EQ(run.err.rfind(runCommand ? "velkor-sim run: " : "velkor-sim: ", 0), 0u)
+            << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     // Only the outputs asked for, and no temporary left; the earlier files unchanged unless
     // written.
@@ -106,7 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "finding\n  2  the check could not be made"},
         SimCase{"Version", "--version", 0, true, "velkor-sim " VELKOR_PROJECT_VERSION "\n"},
         SimCase{"UnknownOption", "route.toml --bogus", 2, false,
-                "velkor-sim: unknown option --bogus\nRun velkor-sim --help"},
+                "velkor-sim: unknown option --bogus; velkor-sim --help lists the options\n"},
+        SimCase{"UnknownOptionOfTheRunCommand", "run route.toml --bogus", 2, false,
+                "velkor-sim run: unknown option --bogus; velkor-sim run --help lists the "
+                "options\n"},
+        SimCase{"ScenarioErrorOfTheRunCommand", "run empty.toml", 2, false,
+                "velkor-sim run: empty.toml: train: missing"},
         SimCase{"SecondScenario", "route.toml idle.toml", 2, false,
                 "unexpected argument idle.toml"},
         SimCase{"OptionWithoutItsValue", "route.toml --chart", 2, false,
@@ -156,9 +165,21 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 "recording: ",
                 {"k.svg", "k.csv", "r.calls"}},
-        SimCase{"OneOutputCannotBeWritten",
-                "route.toml --chart k.svg --trace k.csv --record /nonexistent/r.calls", 1, false,
-                "velkor-sim: cannot write /nonexistent/r.calls: No such file or directory"},
+        // Every output is looked at before the run: a folder that is not there is bad input.
+        SimCase{"OneOutputInAMissingFolder",
+                "route.toml --chart k.svg --trace k.csv --record /nonexistent/r.calls", 2, false,
+                "velkor-sim: --record /nonexistent/r.calls: there is no folder /nonexistent to "
+                "write it in; make it first"},
+        SimCase{"OutputInAFileAsFolder", "route.toml --chart k.svg/c.svg", 2, false,
+                "--chart k.svg/c.svg: there is no folder k.svg"},
+        // An output that cannot be made or completed: the account is still told.
+        SimCase{"OutputCannotBeMade", "route.toml -q --chart k.svg --trace /proc/t.csv", 1, false,
+                "velkor-sim: cannot write /proc/t.csv: "},
+        SimCase{"AccountToldWhenAnOutputCannotBeMade",
+                "route.toml -q --chart k.svg --trace /proc/t.csv", 1, true,
+                "ran 3500 m in 3 min 03 s"},
+        SimCase{"AccountToldWhenAnOutputFails", "route.toml -q --chart k.svg --record /dev/full", 1,
+                true, "ran 3500 m in 3 min 03 s"},
         SimCase{"OutputFailsWhenComplete", "route.toml -q --chart k.svg --record /dev/full", 1,
                 false,
                 "velkor-sim: cannot write /dev/full: No space left on device; no output file was "

@@ -25,7 +25,7 @@ HandleCommand command(int32_t brake, int32_t power, int32_t reverser = 1) {
 }
 
 // Runs the train until it stands; returns the seconds and metres it took.
-std::pair<double, double> brakeToStand(const TrainModel& model, double speed, int32_t notch) {
+std::pair<double, double> brakeToStand(TrainModel model, double speed, int32_t notch) {
     TrainMotion motion{0.0, speed};
     double seconds = 0.0;
     while (motion.speed > 0.0 && seconds < 1000.0) {
@@ -37,7 +37,7 @@ std::pair<double, double> brakeToStand(const TrainModel& model, double speed, in
 
 TEST(TrainModel, EachBrakeNotchStopsTheTrainWithItsDeceleration) {
     const TrainSpec train = exampleTrain();
-    const TrainModel model(train);
+    TrainModel model(train);
     for (int32_t notch = 1; notch <= train.emergencyNotch(); ++notch) {
         const double deceleration = notch == train.emergencyNotch()
                                         ? train.emergencyDeceleration
@@ -54,7 +54,7 @@ TEST(TrainModel, EachBrakeNotchStopsTheTrainWithItsDeceleration) {
 
 TEST(TrainModel, BrakesStopTheTrainAndNeverPushItBack) {
     const TrainSpec train = exampleTrain();
-    const TrainModel model(train);
+    TrainModel model(train);
     TrainMotion motion{100.0, 1.0};
     model.advance(motion, command(train.emergencyNotch(), 0), 1.0);
     EXPECT_EQ(motion.speed, 0.0);
@@ -70,7 +70,7 @@ TEST(TrainModel, BrakesStopTheTrainAndNeverPushItBack) {
 
 TEST(TrainModel, TractionIsFullUpToItsBaseSpeedAndFallsAboveIt) {
     const TrainSpec train = exampleTrain();
-    const TrainModel model(train);
+    TrainModel model(train);
     for (int32_t notch = 1; notch <= train.powerNotches; ++notch) {
         const double full = train.powerAcceleration[notch - 1];
         EXPECT_EQ(model.tractionAcceleration(notch, 0.0), full);
@@ -93,7 +93,7 @@ TEST(TrainModel, ResistanceGrowsWithTheSquareOfSpeed) {
     TrainSpec train = exampleTrain();
     train.rollingResistance = 0.05;
     train.airResistanceAt100 = 0.2;
-    const TrainModel model(train);
+    TrainModel model(train);
     EXPECT_DOUBLE_EQ(model.resistance(0.0), 0.05);
     EXPECT_DOUBLE_EQ(model.resistance(100.0), 0.25);
     EXPECT_DOUBLE_EQ(model.resistance(50.0), 0.05 + 0.2 / 4);

@@ -118,6 +118,12 @@ TEST_P(IniWrite, ChangesOnlyItsKeysLine) {
     EXPECT_TRUE(
         sameBytes(readFile(file), readFile(kIniData / (std::string(c.name) + ".after.ini"))));
     EXPECT_EQ(read(file, "DATA", c.key), c.value) << "reads back";
+    if (fs::exists(before)) {
+        for (const char* section : {"DATA", "Other"}) {
+            EXPECT_EQ(read(file, section, "PMaxspeed"), read(before, section, "PMaxspeed"))
+                << "another key of " << section << " reads as it did";
+        }
+    }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"Velkor.ini"}) << "no temporary file";
 }
 
@@ -125,6 +131,11 @@ INSTANTIATE_TEST_SUITE_P(GoldenFiles, IniWrite,
                          ::testing::Values(WriteCase{"replace-value", "Margin", "25"},
                                            WriteCase{"add-key", "Margin", "10"},
                                            WriteCase{"add-key-no-final-line-end", "Margin", "10"},
+                                           // A last line that ends in a lone carriage return
+                                           // keeps its value: only the line feed is added.
+                                           WriteCase{"add-key-after-a-lone-return", "Margin", "10"},
+                                           WriteCase{"append-section-after-a-lone-return", "Margin",
+                                                     "10"},
                                            WriteCase{"append-section", "Margin", "10"},
                                            WriteCase{"create", "Margin", "10"},
                                            WriteCase{"case-insensitive", "Margin", "10"},

@@ -144,15 +144,15 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     const std::string name = "docs/examples/route-check.toml";
     const std::string text = fileText(std::string(VELKOR_SOURCE_DIR) + "/" + name);
     ASSERT_EQ(velkor_check_plan(text.data(), text.size(), name.c_str()), 0);
-    EXPECT_NE(part(kVelkorResult).find("\"runs\":81,\"grid\":\"81 runs: 9 drivers"),
+    EXPECT_NE(part(kVelkorResult).find("\"runs\":162,\"grid\":\"162 runs: 9 drivers"),
               std::string::npos)
         << part(kVelkorResult);
     // A run of the page in between leaves the plan as it was.
     ASSERT_EQ(run(example("careless-approach.toml")), 0);
 
     std::vector<std::string> chunks;
-    for (uint32_t first : {60u, 0u, 7u, 30u}) {
-        const uint32_t count = first == 60 ? 21 : first == 0 ? 7 : first == 7 ? 23 : 30;
+    for (uint32_t first : {120u, 0u, 14u, 60u}) {
+        const uint32_t count = first == 120 ? 42 : first == 0 ? 14 : first == 14 ? 46 : 60;
         ASSERT_EQ(velkor_check_runs(first, count), 0);
         chunks.push_back(part(kVelkorCheckResults));
     }
@@ -165,26 +165,28 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     EXPECT_NE(part(kVelkorEnvelopeSvg).find("<svg"), std::string::npos);
     const std::string result = part(kVelkorResult);
     for (const char* finding :
-         {"{\"severity\":\"error\",\"line\":38,\"column\":1,\"message\":\"check: "
-          "signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81 runs",
-          "{\"severity\":\"error\",\"line\":54,\"column\":1,\"message\":\"check: "
+         {"{\"severity\":\"error\",\"line\":53,\"column\":1,\"message\":\"check: "
+          "train-against-pattern: stop-target beacon at 1700 m",
+          "{\"severity\":\"error\",\"line\":59,\"column\":1,\"message\":\"check: "
           "restriction-too-close:",
-          "{\"severity\":\"warning\",\"line\":48,\"column\":1,",
-          "{\"severity\":\"note\",\"line\":33,\"column\":1,"}) {
+          "{\"severity\":\"error\",\"line\":80,\"column\":1,\"message\":\"check: "
+          "line-limit-exceeded: the line's limit of 40 km/h from 4300 m to 4360 m exceeded",
+          "{\"severity\":\"warning\",\"line\":53,\"column\":1,",
+          "{\"severity\":\"note\",\"line\":38,\"column\":1,"}) {
         EXPECT_NE(result.find(finding), std::string::npos) << finding << "\n" << result;
     }
-    EXPECT_NE(result.find("\"errors\":2,\"warnings\":2,\"notes\":5,\"exitCode\":1"),
+    EXPECT_NE(result.find("\"errors\":4,\"warnings\":1,\"notes\":4,\"exitCode\":1"),
               std::string::npos)
         << result;
     // Every worst run is named, and each opens as a run: its account and its chart.
-    EXPECT_NE(result.find("\"worstRuns\":[{\"run\":27,\"description\":\"run 27: late driver"),
+    EXPECT_NE(result.find("\"worstRuns\":[{\"run\":52,\"description\":\"run 52: careless driver"),
               std::string::npos)
         << result;
-    ASSERT_EQ(velkor_check_show(26), 0);
-    EXPECT_EQ(part(kVelkorAccount).rfind("velkor-sim check: run 27: late driver", 0), 0u);
+    ASSERT_EQ(velkor_check_show(51), 0);
+    EXPECT_EQ(part(kVelkorAccount).rfind("velkor-sim check: run 52: careless driver", 0), 0u);
     EXPECT_NE(part(kVelkorAccount).find("signal B"), std::string::npos);
     EXPECT_NE(part(kVelkorChartSvg).find("<svg"), std::string::npos);
-    EXPECT_EQ(velkor_check_show(81), 2);
+    EXPECT_EQ(velkor_check_show(162), 2);
     EXPECT_EQ(part(kVelkorAccount), "");
 
     // Results that are not every run of the plan once, in order, make no report.
@@ -196,8 +198,8 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
         EXPECT_EQ(velkor_check_report(bad->data(), bad->size()), 2);
         EXPECT_EQ(part(kVelkorReportMarkdown), "");
     }
-    EXPECT_EQ(velkor_check_runs(80, 2), 2);
-    EXPECT_EQ(velkor_check_runs(81, 0), 0);
+    EXPECT_EQ(velkor_check_runs(161, 2), 2);
+    EXPECT_EQ(velkor_check_runs(162, 0), 0);
 
     // A refused scenario leaves no plan: its problem, and no runs.
     const std::string bad = "[run]\nframe_step = 0\n";

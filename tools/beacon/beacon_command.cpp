@@ -241,7 +241,7 @@ int BeaconCommand::Parts::execute(std::ostream& out, std::ostream& err) {
     }
     const char* refusal = encoding.formed() ? fieldRefusal : encoding.refusal;
     if (refusal != nullptr) {
-        err << "velkor-beacon: cannot be coded: " << refusal << '\n';
+        err << reachedCommandName(app) << ": cannot be coded: " << refusal << '\n';
         return kExitRefused;
     }
     out << explainBeaconCode(encoding.code) << '\n';

@@ -39,6 +39,16 @@ const CLI::App& reachedCommand(const CLI::App& app) {
     return parsed.empty() ? app : reachedCommand(*parsed.front());
 }
 
+}  // namespace
+
+std::string reachedCommandName(const CLI::App& app) {
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    return parsed.empty() ? app.get_name()
+                          : app.get_name() + " " + reachedCommandName(*parsed.front());
+}
+
+namespace {
+
 // CLI11's message in the tools' words where its own is unclear.
 std::string problemText(const CLI::App& app, const CLI::ParseError& error) {
     const std::string what = error.what();
@@ -82,7 +92,6 @@ void applyToolConventions(CLI::App& app, const std::string& tool, const std::str
 
 std::optional<int> parseToolCommandLine(CLI::App& app, int argc, const char* const* argv,
                                         std::ostream& out, std::ostream& err) {
-    const std::string tool = app.get_name();
     std::string problem;
     try {
         app.parse(argc, argv);
@@ -98,7 +107,8 @@ std::optional<int> parseToolCommandLine(CLI::App& app, int argc, const char* con
     if (problem.empty()) {
         return std::nullopt;
     }
-    err << tool << ": " << problem << "\nRun " << tool << " --help for the options.\n";
+    const std::string command = reachedCommandName(app);
+    err << command << ": " << problem << "; " << command << " --help lists the options\n";
     return kExitBadInput;
 }
 

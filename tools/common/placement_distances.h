@@ -21,13 +21,24 @@ constexpr double warningDistance(double v) {
     return v * kWarningSeconds / 3.6;
 }
 
-// The shortest distance from a stop-target beacon to its stop point, and from a restriction
-// beacon to the restriction's point (no margin).
-constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin) {
-    return brakingDistance(v, target, pdecelerate) + margin;
+// The metres a brake that builds up over t seconds costs on top, from v: the deceleration
+// rises linearly, so the train runs half of v × t ÷ 3.6 as if unbraked: v × t ÷ 7.2.
+constexpr double buildUpDistance(double v, double buildUp) {
+    return v * buildUp / kSquaredSpeedPerMetre;
 }
-constexpr double restrictionDistance(double v, double target, double pdecelerate) {
-    return brakingDistance(v, target, pdecelerate);
+
+// The shortest distance from a stop-target beacon to its stop point, and from a restriction
+// beacon to the restriction's point (no margin), for a train whose brake builds up over
+// buildUp seconds.
+constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin,
+                                    double buildUp = 0.0) {
+    const double distance = brakingDistance(v, target, pdecelerate) + margin;
+    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
+}
+constexpr double restrictionDistance(double v, double target, double pdecelerate,
+                                     double buildUp = 0.0) {
+    const double distance = brakingDistance(v, target, pdecelerate);
+    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
 }
 
 }  // namespace velkor

@@ -6,10 +6,16 @@
 #include <filesystem>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 namespace velkor {
 
 namespace {
 
+#if defined(_WIN32)
 void readStream(std::FILE* file, FileText& result) {
     char chunk[1 << 16];
     std::size_t got;
@@ -22,6 +28,32 @@ void readStream(std::FILE* file, FileText& result) {
     }
     result.read = true;
 }
+#else
+// The input waited for in poll(2), where even a thread sanitizer hands an interrupt to its
+// handler at once, then read with read(2).
+void readStream(std::FILE* file, FileText& result) {
+    char chunk[1 << 16];
+    pollfd input{::fileno(file), POLLIN, 0};
+    for (;;) {
+        if (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+            continue;
+        }
+        const ssize_t got = ::read(input.fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            result.reason = std::strerror(errno);
+            return;
+        }
+        if (got == 0) {
+            break;
+        }
+        result.text.append(chunk, static_cast<std::size_t>(got));
+    }
+    result.read = true;
+}
+#endif
 
 }  // namespace
 

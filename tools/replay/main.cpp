@@ -19,6 +19,8 @@
 #include <process.h>
 #else
 #include <unistd.h>
+
+#include "common/interrupt_cleanup.h"
 #endif
 
 #include "common/call_script.h"
@@ -28,6 +30,7 @@
 #include "common/read_file.h"
 #include "common/standard_output.h"
 #include "common/transcript.h"
+#include "replay/library_file.h"
 #include "replay/windows_dll_runner.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +91,8 @@ Arguments readArguments(int argc, char** argv) {
             arguments.exit = kExitDone;
             return arguments;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
-            arguments.exit = badInput("unknown option " + argument +
-                                      "\nRun velkor-replay --help for the options.");
+            arguments.exit =
+                badInput("unknown option " + argument + "; velkor-replay --help lists the options");
             return arguments;
         } else {
             positionals.push_back(argument);
@@ -99,7 +102,7 @@ Arguments readArguments(int argc, char** argv) {
         arguments.exit = badInput(
             std::string(positionals.size() < 2 ? "give both the plug-in library and the script"
                                                : "unexpected argument " + positionals[2]) +
-            "\nUsage: velkor-replay [OPTIONS] PLUGIN SCRIPT; velkor-replay --help tells more.");
+            " (velkor-replay [OPTIONS] PLUGIN SCRIPT); velkor-replay --help lists the options");
         return arguments;
     }
     arguments.plugin = positionals[0];
@@ -144,22 +147,66 @@ bool writeSettingsFile(const fs::path& path, const std::vector<std::string>& lin
     return !file.fail();
 }
 
-struct RunFolder {
-    fs::path path;
+// The temporary folder, removed with what it holds when the replay ends, however it ends:
+// on POSIX an interrupt or a crash of the library removes it and every file in it, the
+// library's own too (common/interrupt_cleanup.h).
+class RunFolder {
+public:
+    RunFolder() = default;
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder() {
-        if (!path.empty()) {
+        if (!path_.empty()) {
             std::error_code ignored;
-            fs::current_path(path.parent_path(), ignored);
-            fs::remove_all(path, ignored);
+            fs::current_path(path_.parent_path(), ignored);
+            fs::remove_all(path_, ignored);
+        }
+#if !defined(_WIN32)
+        cleanup::forget(note_);
+#endif
+    }
+
+    void make(std::error_code& error) {
+#if !defined(_WIN32)
+        cleanup::HoldInterrupts hold;
+#endif
+        path_ = makeRunFolder(error);
+#if !defined(_WIN32)
+        if (!error) {
+            note_ = cleanup::noteFolder(path_.c_str(), true);
+        }
+#endif
+    }
+
+    const fs::path& path() const {
+        return path_;
+    }
+
+private:
+    fs::path path_;
+    int note_ = -1;
+};
+
+// A byte that no call script holds: a control character other than tab, line feed and
+// carriage return. Its offset, or npos.
+std::size_t binaryByte(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7f) {
+            return i;
         }
     }
-};
+    return std::string::npos;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // An interrupt, or a crash of the library, removes the temporary folder.
+    cleanup::removeOnInterrupt(true);
 #endif
     // --windows-replay EXE is taken out first: it only matters when PLUGIN is a Windows DLL.
     const replay::WindowsReplayOptions windowsReplay = replay::takeWindowsReplayOptions(argc, argv);
@@ -177,6 +224,13 @@ int main(int argc, char** argv) {
         return badInput("cannot read the script " + inputName(arguments.script) + ": " +
                         scriptFile.reason);
     }
+    if (const std::size_t at = binaryByte(scriptFile.text); at != std::string::npos) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02x", static_cast<unsigned char>(scriptFile.text[at]));
+        return badInput(inputName(arguments.script) +
+                        " is no call script: it holds binary data (byte " + byte + " at offset " +
+                        std::to_string(at) + "), not lines of text");
+    }
     const script::ParseResult parsed = script::parseCallScript(scriptFile.text);
     if (!parsed.error.empty()) {
         return badInput(inputName(arguments.script) + ": " + parsed.error);
@@ -184,6 +238,9 @@ int main(int argc, char** argv) {
     std::error_code error;
     if (!fs::is_regular_file(pluginPath, error)) {
         return badInput("no plug-in library at " + pluginPath.string());
+    }
+    if (const std::string refusal = replay::refuseLibraryFile(pluginPath); !refusal.empty()) {
+        return badInput(pluginPath.string() + " cannot be loaded: " + refusal);
     }
     if (const auto status = replay::replayWindowsDll(pluginPath, scriptFile.text, windowsReplay)) {
         const std::string failure = finishStandardOutput();
@@ -194,25 +251,25 @@ int main(int argc, char** argv) {
     }
 
     RunFolder run;
-    run.path = makeRunFolder(error);
+    run.make(error);
     if (error) {
         return fail(kExitNotWritten, "cannot make a temporary folder: " + error.message());
     }
-    const fs::path library = run.path / (std::string("Velkor") + host::libraryExtension());
-    const fs::path moduleIni = run.path / "Velkor.ini";
-    const fs::path cwdIni = run.path / "ATS.ini";
+    const fs::path library = run.path() / (std::string("Velkor") + host::libraryExtension());
+    const fs::path moduleIni = run.path() / "Velkor.ini";
+    const fs::path cwdIni = run.path() / "ATS.ini";
     fs::copy_file(pluginPath, library, error);
     if (error) {
         return badInput("cannot copy " + pluginPath.string() + ": " + error.message());
     }
     if ((parsed.script.moduleIni && !writeSettingsFile(moduleIni, *parsed.script.moduleIni)) ||
         (parsed.script.cwdIni && !writeSettingsFile(cwdIni, *parsed.script.cwdIni))) {
-        return fail(kExitNotWritten, "cannot write the settings files in " + run.path.string());
+        return fail(kExitNotWritten, "cannot write the settings files in " + run.path().string());
     }
-    fs::current_path(run.path, error);
+    fs::current_path(run.path(), error);
     if (error) {
         return fail(kExitNotWritten,
-                    "cannot work in " + run.path.string() + ": " + error.message());
+                    "cannot work in " + run.path().string() + ": " + error.message());
     }
 
     std::vector<std::string> transcript;

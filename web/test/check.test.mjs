@@ -91,7 +91,7 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   await page.click('#worst-runs button');
   await page.waitForSelector('#worst-chart svg.chart-picture');
   assert.match(await page.$eval('#worst-account', (e) => e.textContent),
-               /^velkor-sim check: run 27: late driver/);
+               /^velkor-sim check: run 52: careless driver/);
 
   // Another example: the findings of this one go.
   const done = Number(await page.evaluate(() => document.body.dataset.runs));

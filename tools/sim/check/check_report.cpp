@@ -47,6 +47,9 @@ public:
         for (std::size_t r = 0; r < plan_.route.restrictions.size(); ++r) {
             restriction(r);
         }
+        for (std::size_t l = 0; l < plan_.scenario.lineLimits.size(); ++l) {
+            lineLimit(l);
+        }
         beaconsAtStand();
         vigilance();
     }
@@ -181,57 +184,98 @@ private:
         }
     }
 
+    // Runs above a limit by more than its tolerance: with the protection on and set to
+    // brake (guarded), or else.
+    struct Overspeed {
+        Worst excess;  // the highest above it in any run
+        std::size_t guarded = 0;
+        Worst guardedExcess;
+        std::size_t other = 0;
+        Worst otherExcess;
+    };
+    template <typename Outcome>
+    Overspeed overspeed(double tolerance, Outcome outcomeOf) const {
+        Overspeed o;
+        for (const RunResult& result : results_) {
+            const RestrictionOutcome& x = outcomeOf(result);
+            keep(o.excess, x.excessOn, result.index);
+            keep(o.excess, x.excessOff, result.index);
+            const bool overOn = x.excessOn > tolerance;
+            const bool overOff = x.excessOff > tolerance;
+            if (overOn && brakesOnOverspeed(plan_, result.index)) {
+                ++o.guarded;
+                keep(o.guardedExcess, x.excessOn, result.index);
+            } else if (overOn || overOff) {
+                ++o.other;
+                keep(o.otherExcess,
+                     std::max(overOn ? x.excessOn : -1e9, overOff ? x.excessOff : -1e9),
+                     result.index);
+            }
+        }
+        return o;
+    }
+
+    void exceeded(const char* rule, const std::string& name, double tolerance, SourcePlace where,
+                  double position, const Overspeed& o, const std::string& fix) {
+        const std::string within = " (tolerance " + roundedKmh(tolerance) + ")";
+        if (o.guarded > 0) {
+            add(Severity::Error, rule, where, position,
+                name + " exceeded by up to " + roundedKmh(o.guardedExcess.value) + within + " in " +
+                    runsText(o.guarded, total()) + " with the protection on",
+                fix, o.guarded, o.guardedExcess.run);
+        }
+        if (o.other > 0) {
+            add(Severity::Warning, rule, where, position,
+                name + " exceeded by up to " + roundedKmh(o.otherExcess.value) + within + " in " +
+                    runsText(o.other, total()) +
+                    " while the protection was off or not set to brake (PEnabled)",
+                "switch the protection on before it with PEnabled 1 or 2", o.other,
+                o.otherExcess.run);
+        }
+    }
+
     void restriction(std::size_t r) {
         const RouteRestriction& restriction = plan_.route.restrictions[r];
         const Beacon& beacon = plan_.scenario.beacons[restriction.beacon];
         RestrictionRow row;
         row.restriction = r;
-        std::size_t guarded = 0;
-        Worst guardedExcess;
-        std::size_t other = 0;
-        Worst otherExcess;
+        const Overspeed o = overspeed(
+            restriction.tolerance, [r](const RunResult& x) -> auto& { return x.restrictions[r]; });
         for (const RunResult& result : results_) {
-            const RestrictionOutcome& o = result.restrictions[r];
-            keep(row.excess, o.excessOn, result.index);
-            keep(row.excess, o.excessOff, result.index);
-            const bool brakes = brakesOnOverspeed(plan_, result.index);
-            const bool overOn = o.excessOn > restriction.tolerance;
-            const bool overOff = o.excessOff > restriction.tolerance;
-            if (overOn && brakes) {
-                ++guarded;
-                keep(guardedExcess, o.excessOn, result.index);
-            } else if (overOn || overOff) {
-                ++other;
-                keep(otherExcess,
-                     std::max(overOn ? o.excessOn : -1e9, overOff ? o.excessOff : -1e9),
-                     result.index);
-            }
-            row.emergencyBrakes += o.emergencyBrake ? 1 : 0;
-            row.serviceBrakes += o.serviceBrake ? 1 : 0;
+            row.emergencyBrakes += result.restrictions[r].emergencyBrake ? 1 : 0;
+            row.serviceBrakes += result.restrictions[r].serviceBrake ? 1 : 0;
         }
-        row.overTolerance = guarded + other;
+        row.excess = o.excess;
+        row.overTolerance = o.guarded + o.other;
         const std::string name = "restriction to " + std::to_string(restriction.speed) +
                                  " km/h from " + roundedMetres(restriction.start);
-        const std::string tolerance = " (tolerance " + roundedKmh(restriction.tolerance) + ")";
-        if (guarded > 0) {
-            add(Severity::Error, "restriction-exceeded", beacon.where, restriction.start,
-                name + " exceeded by up to " + roundedKmh(guardedExcess.value) + tolerance +
-                    " in " + runsText(guarded, total()) + " with the protection on",
-                "place its beacon further back (see the placement findings)", guarded,
-                guardedExcess.run);
-        }
-        if (other > 0) {
-            add(Severity::Warning, "restriction-exceeded", beacon.where, restriction.start,
-                name + " exceeded by up to " + roundedKmh(otherExcess.value) + tolerance + " in " +
-                    runsText(other, total()) +
-                    " while the protection was off or not set to brake (PEnabled)",
-                "switch the protection on before it with PEnabled 1 or 2", other, otherExcess.run);
-        }
+        exceeded("restriction-exceeded", name, restriction.tolerance, beacon.where,
+                 restriction.start, o,
+                 "place its beacon further back (see the placement findings)");
         runBrakes(
             name, beacon.where, restriction.start, row.emergencyBrakes, row.serviceBrakes,
             [r](const RunResult& x) { return x.restrictions[r].emergencyBrake; },
             [r](const RunResult& x) { return x.restrictions[r].serviceBrake; });
         report_.restrictions.push_back(row);
+    }
+
+    // The line's own limit, held by the whole train.
+    void lineLimit(std::size_t l) {
+        const LineLimit& limit = plan_.scenario.lineLimits[l];
+        const double tolerance = plan_.scenario.check.restrictionTolerance;
+        const Overspeed o = overspeed(
+            tolerance, [l](const RunResult& x) -> auto& { return x.lineLimits[l]; });
+        LineLimitRow row;
+        row.limit = l;
+        row.excess = o.excess;
+        row.overTolerance = o.guarded + o.other;
+        exceeded("line-limit-exceeded",
+                 "the line's limit of " + roundedKmh(limit.speed) + " from " +
+                     roundedMetres(limit.from) + " to " + roundedMetres(limit.to),
+                 tolerance, limit.where, limit.from, o,
+                 "announce it with a restriction beacon far enough ahead, cleared where the "
+                 "train's rear has left it (see the placement findings)");
+        report_.lineLimits.push_back(row);
     }
 
     void beaconsAtStand() {
@@ -325,6 +369,9 @@ CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement
         name(row.worstRun);
     }
     for (const RestrictionRow& row : report.restrictions) {
+        name(row.excess.run);
+    }
+    for (const LineLimitRow& row : report.lineLimits) {
         name(row.excess.run);
     }
     return report;

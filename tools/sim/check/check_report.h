@@ -40,6 +40,13 @@ struct RestrictionRow {
     std::size_t serviceBrakes = 0;
 };
 
+// The line's own limit, kept by the whole train.
+struct LineLimitRow {
+    std::size_t limit = 0;
+    Worst excess;                   // km/h above it, front from its start to rear at its end
+    std::size_t overTolerance = 0;  // runs
+};
+
 struct CheckReport {
     std::string scenarioName;
     std::string title;
@@ -47,6 +54,7 @@ struct CheckReport {
     std::vector<Finding> findings;  // errors first, then warnings, then notes
     std::vector<SignalRow> signals;
     std::vector<RestrictionRow> restrictions;
+    std::vector<LineLimitRow> lineLimits;
     std::vector<std::size_t> worstRuns;  // each run a finding or a row names worst, once
     std::size_t errors = 0;
     std::size_t warnings = 0;

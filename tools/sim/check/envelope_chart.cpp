@@ -6,6 +6,7 @@
 #include "sim/check/placement.h"
 #include "sim/check/report_format.h"
 #include "sim/scenario/beacon_label.h"
+#include "sim/show/line_lanes.h"
 #include "sim/show/svg_text.h"
 
 namespace velkor::sim {
@@ -65,7 +66,8 @@ public:
 
     std::string draw() {
         const std::vector<std::string> beaconLabels = layBeaconLabels();
-        const double beaconsEnd = kBottom + kBeaconLabelsTop + beaconRows_ * kLabelRow;
+        const double beaconsEnd =
+            kBottom + kBeaconLabelsTop + laneSpace() + beaconRows_ * kLabelRow;
         const double legendTop = beaconsEnd + 20;
         const double height = legendTop + 22.0 * static_cast<double>(legendLines()) + 20;
         svg_ =
@@ -93,6 +95,7 @@ public:
                 "colour: the worst runs, with their permitted speed dashed. Circles: the "
                 "findings, numbered as below.</text>\n";
         axes();
+        line();
         signals();
         allRuns();
         worstRuns();
@@ -135,6 +138,35 @@ private:
                 "class=\"tick\" x=\"" +
                 number(kLeft - 8) + "\" y=\"" + number(kTop + 4 - 18) +
                 "\" text-anchor=\"end\">km/h</text>\n";
+    }
+
+    // The line, where the scenario gives it: a lane of its gradient under the axis, and its
+    // limits as a step line held until the train's rear has left each.
+    double laneSpace() const { return plan_.scenario.gradients.empty() ? 0.0 : 30.0; }
+    void line() {
+        const Scenario& s = plan_.scenario;
+        if (!s.gradients.empty()) {
+            svg_ += gradientLane(
+                gradientPiecesOnLine(s.gradients, xMin_, xMax_), [this](double x) { return px(x); },
+                kLeft, kRight, kBottom + 38, 18.0, "‰");
+        }
+        if (s.lineLimits.empty()) {
+            return;
+        }
+        svg_ += lineLimitLegend(kRight - 220, 34);
+        for (const LineLimit& limit : s.lineLimits) {
+            const double from = std::max(xMin_, limit.from);
+            const double to = std::min(xMax_, limit.to + s.train.length);
+            if (to > from) {
+                svg_ += "<line stroke=\"" + std::string(kLineLimitColour) +
+                        "\" stroke-width=\"2\" x1=\"" + number(px(from)) + "\" x2=\"" +
+                        number(px(to)) + "\" y1=\"" + number(py(limit.speed)) + "\" y2=\"" +
+                        number(py(limit.speed)) + "\"><title>line limit " +
+                        wholeNumber(limit.speed) + " km/h from " + wholeNumber(limit.from) +
+                        " m to " + wholeNumber(limit.to) + " m, line " +
+                        std::to_string(limit.where.line) + "</title></line>\n";
+            }
+        }
     }
 
     void signals() {
@@ -254,7 +286,8 @@ private:
                 continue;
             }
             const double x = px(position);
-            const double y = kBottom + kBeaconLabelsTop + static_cast<double>(rows_[b]) * kLabelRow;
+            const double y = kBottom + kBeaconLabelsTop + laneSpace() +
+                             static_cast<double>(rows_[b]) * kLabelRow;
             svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(kBottom - 1) +
                     " l-5 -9 h10 z\"/>\n<line stroke=\"#c3fae8\" x1=\"" + number(x) + "\" x2=\"" +
                     number(x) + "\" y1=\"" + number(kBottom + 20) + "\" y2=\"" + number(y - 9) +

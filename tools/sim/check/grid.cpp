@@ -33,8 +33,8 @@ std::string percent(double value) {
 }  // namespace
 
 std::size_t Grid::size() const {
-    return drivers.size() * trainBraking.size() * startSpeed.size() * signalShift.size() *
-           settings.size();
+    return drivers.size() * trainBraking.size() * brakeBuildUp.size() * startSpeed.size() *
+           signalShift.size() * settings.size();
 }
 
 GridPoint Grid::point(std::size_t index) const {
@@ -43,6 +43,8 @@ GridPoint Grid::point(std::size_t index) const {
     index /= drivers.size();
     p.trainBraking = index % trainBraking.size();
     index /= trainBraking.size();
+    p.brakeBuildUp = index % brakeBuildUp.size();
+    index /= brakeBuildUp.size();
     p.startSpeed = index % startSpeed.size();
     index /= startSpeed.size();
     p.signalShift = index % signalShift.size();
@@ -55,6 +57,9 @@ Grid buildGrid(const Scenario& scenario) {
     const CheckSpec& spec = scenario.check;
     Grid grid;
     grid.trainBraking = spec.trainBraking;
+    // A brake that acts at once has no build-up to vary: the axis is not there at all.
+    grid.brakeBuildUp =
+        scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp : std::vector<double>{1.0};
     grid.startSpeed = spec.startSpeed;
     grid.signalShift = spec.signalShift;
     grid.settings = spec.settings;
@@ -117,6 +122,7 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
         deceleration *= braking;
     }
     s.train.emergencyDeceleration *= braking;
+    s.train.brakeBuildUp *= grid.brakeBuildUp[p.brakeBuildUp];
     s.train.startSpeed *= grid.startSpeed[p.startSpeed] / 100.0;
     // The signals: changes at a time move by the shift; changes at a point come that much
     // after the train reaches it, or that much before at its present speed.
@@ -142,6 +148,7 @@ Scenario scenarioAt(const Scenario& base, const Grid& grid, std::size_t index) {
                     target.speed += driver.over;
                 }
             }
+            d.lineOver = driver.over;  // for a driver who keeps the line
             d.braking *= driver.brakingFactor;
             for (ScheduledAction& action : d.actions) {
                 if (action.action.braking) {
@@ -187,6 +194,9 @@ std::string describeRun(const Grid& grid, std::size_t index) {
     std::string text = "run " + std::to_string(index + 1) + ": " +
                        describeDriver(grid.drivers[p.driver]) + ", train brakes " +
                        percent(grid.trainBraking[p.trainBraking]);
+    if (grid.brakeBuildUp.size() > 1 || grid.brakeBuildUp[p.brakeBuildUp] != 1.0) {
+        text += ", brake build-up × " + numberText(grid.brakeBuildUp[p.brakeBuildUp]);
+    }
     if (grid.startSpeed.size() > 1 || grid.startSpeed[p.startSpeed] != 100.0) {
         text += ", start speed " + percent(grid.startSpeed[p.startSpeed]);
     }

@@ -22,6 +22,7 @@ struct DriverVariant {
 struct GridPoint {
     std::size_t driver = 0;
     std::size_t trainBraking = 0;
+    std::size_t brakeBuildUp = 0;
     std::size_t startSpeed = 0;
     std::size_t signalShift = 0;
     std::size_t settings = 0;
@@ -30,6 +31,7 @@ struct GridPoint {
 struct Grid {
     std::vector<DriverVariant> drivers;
     std::vector<double> trainBraking;  // %
+    std::vector<double> brakeBuildUp;  // times the train's; {1} for a train without one
     std::vector<double> startSpeed;    // %
     std::vector<double> signalShift;   // s
     std::vector<SettingsVariant> settings;

@@ -34,6 +34,7 @@ public:
         }
         result_.signals.assign(signals_.size(), SignalOutcome{});
         result_.restrictions.assign(plan.route.restrictions.size(), RestrictionOutcome{});
+        result_.lineLimits.assign(plan.scenario.lineLimits.size(), RestrictionOutcome{});
         watching_.assign(signals_.size(), false);
         bucketWidth_ = (plan.route.extentEnd - plan.route.extentStart) / kProfilePoints;
     }
@@ -218,14 +219,9 @@ private:
             if (x < restriction.start || x >= restriction.end) {
                 continue;
             }
-            const double excess = speed - restriction.speed;
-            RestrictionOutcome& outcome = result_.restrictions[r];
-            double& worst = protectionOn ? outcome.excessOn : outcome.excessOff;
-            if (std::isnan(worst) || excess > worst) {
-                worst = excess;
-                (protectionOn ? outcome.positionOn : outcome.positionOff) = x;
-            }
+            keepExcess(result_.restrictions[r], speed - restriction.speed, x, protectionOn);
         }
+        measureLineLimits(x, speed, protectionOn);
         // Brake interventions, each for the limit that called for it.
         const auto rises = [&](SampleFlag flag) {
             return sample.has(flag) && (previous == nullptr || !previous->has(flag));
@@ -256,6 +252,29 @@ private:
             }
         }
         addProfilePoint(sample, previous == nullptr);
+    }
+
+    // The highest speed above a limit, with the protection on and off apart.
+    static void keepExcess(RestrictionOutcome& outcome, double excess, double x,
+                           bool protectionOn) {
+        double& worst = protectionOn ? outcome.excessOn : outcome.excessOff;
+        if (std::isnan(worst) || excess > worst) {
+            worst = excess;
+            (protectionOn ? outcome.positionOn : outcome.positionOff) = x;
+        }
+    }
+
+    // Above a line limit with any part of the train: from its front reaching the limit's
+    // start until its rear has left the limit's end.
+    void measureLineLimits(double x, double speed, bool protectionOn) {
+        const auto& limits = plan_.scenario.lineLimits;
+        const double rear = x - plan_.scenario.train.length;
+        for (std::size_t l = 0; l < limits.size(); ++l) {
+            if (x < limits[l].from || rear >= limits[l].to) {
+                continue;
+            }
+            keepExcess(result_.lineLimits[l], speed - limits[l].speed, x, protectionOn);
+        }
     }
 
     void addProfilePoint(const FrameSample& sample, bool always) {
@@ -314,12 +333,13 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
 }
 
 DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording) {
+                                 script::CallScript* recording, const SampleObserver& onSample) {
     DetailedRun run;
     const Scenario variant = scenarioAt(plan.scenario, plan.grid, index);
     uint64_t digest = kEmptyDigest;
     RunOptions options;
     options.recording = recording;
+    options.onSample = onSample;
     options.observer = [&digest](const HandleCommand& command, const int32_t* panel,
                                  const int32_t* sound) {
         digest = addFrameToDigest(digest, command, panel, sound);
@@ -331,8 +351,8 @@ DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
     return run;
 }
 
-RunResult runGridPoint(const CheckPlan& plan, std::size_t index) {
-    return runGridPointInDetail(plan, index, nullptr).result;
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample) {
+    return runGridPointInDetail(plan, index, nullptr, onSample).result;
 }
 
 }  // namespace velkor::sim

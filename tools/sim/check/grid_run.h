@@ -10,10 +10,13 @@
 #include "sim/check/check_plan.h"
 #include "sim/check/run_result.h"
 #include "sim/run/run_record.h"
+#include "sim/run/simulation.h"
 
 namespace velkor::sim {
 
-RunResult runGridPoint(const CheckPlan& plan, std::size_t index);
+// onSample sees every frame of the run as it is taken.
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index,
+                       const SampleObserver& onSample = {});
 
 // The same run with its whole record, and its host calls when recording is set.
 struct DetailedRun {
@@ -21,7 +24,8 @@ struct DetailedRun {
     RunRecord record;
 };
 DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
-                                 script::CallScript* recording);
+                                 script::CallScript* recording,
+                                 const SampleObserver& onSample = {});
 
 // The digest of one frame's outputs, added to a running digest: the handle command, then
 // every panel and sound entry the plug-in wrote, with its index.

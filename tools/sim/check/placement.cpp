@@ -11,6 +11,7 @@
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
 #include "settings/settings.h"
+#include "sim/check/line_findings.h"
 #include "sim/check/placement_rule.h"
 #include "sim/text/number_text.h"
 
@@ -40,6 +41,7 @@ public:
         pdecelerate_ = realSetting(scenario.settings, "Pdecelerate", defaults.Pdecelerate);
         learnAspects();
         findTypos();
+        line_.emplace(scenario, route, pdecelerate_);
     }
 
     std::vector<Finding> run() {
@@ -50,6 +52,7 @@ public:
         beaconFindings();
         signalFindings();
         orderFindings();
+        lineFindings();
         return std::move(findings_);
     }
 
@@ -211,8 +214,27 @@ private:
     // The speed a train may run at where the beacon lies: the fastest aspect that the signal
     // of the section shows, capped by PMaxspeed. Nothing when every aspect there is a stop.
     std::optional<double> lineSpeedAt(std::size_t b) const {
-        const Learned& learned = learnedAt_[b];
-        const double x = s_.beacons[b].position;
+        return speedAllowed(learnedAt_[b], s_.beacons[b].position);
+    }
+
+    // The same at a point of the line, with the aspects learned from the beacons before it.
+    std::optional<double> speedAllowedAt(double x) const {
+        std::size_t passed = 0;
+        while (passed < s_.beacons.size() && s_.beacons[passed].position <= x) {
+            ++passed;
+        }
+        return passed == 0 ? std::optional<double>(static_cast<double>(maxSpeed_))
+                           : speedAllowed(learnedAt_[passed - 1], x);
+    }
+
+    // The line and the train: the line's limits, the restrictions against them
+    // (line_findings.h).
+    void lineFindings() {
+        line_->limitFindings([this](double x) { return speedAllowedAt(x); }, findings_);
+        line_->restrictionFindings(findings_);
+    }
+
+    std::optional<double> speedAllowed(const Learned& learned, double x) const {
         const Signal* section = nullptr;
         for (const Signal& signal : s_.signals) {
             if (signal.position <= x) {
@@ -449,9 +471,16 @@ private:
                 }
             }
         }
-        distanceFindings(beacon, "stop-target", at + " towards " + toward, distance,
-                         stopTargetDistance(*v, target, pdecelerate_, margin_), *v, target,
-                         "aspect " + std::to_string(slowest), repeat);
+        distanceFindings(
+            beacon, "stop-target", at + " towards " + toward, distance,
+            stopTargetDistance(*v, target, pdecelerate_, margin_, repeat ? 0.0 : line_->buildUp()),
+            *v, target, "aspect " + std::to_string(slowest), repeat);
+        // A repeat finds the train braking on the earlier target's curve already.
+        if (!repeat) {
+            line_->approachFindings({&beacon, at + " towards " + toward, distance,
+                                     stopPoint - margin_, *v, target, static_cast<double>(margin_)},
+                                    findings_);
+        }
         // The braking-distance warning compares aspect indexes.
         const Signal* section = sectionSignal(beacon.position);
         if (section != nullptr) {
@@ -501,9 +530,14 @@ private:
         }
         const std::optional<double> v = lineSpeedAt(b);
         if (v && pdecelerate_ > 0.0) {
-            distanceFindings(beacon, "restriction", at, restriction.start - beacon.position,
-                             restrictionDistance(*v, restriction.speed, pdecelerate_), *v,
-                             restriction.speed, "", false);
+            const double distance = restriction.start - beacon.position;
+            distanceFindings(
+                beacon, "restriction", at, distance,
+                restrictionDistance(*v, restriction.speed, pdecelerate_, line_->buildUp()), *v,
+                restriction.speed, "", false);
+            line_->approachFindings({&beacon, at, distance, restriction.start, *v,
+                                     static_cast<double>(restriction.speed), 0.0},
+                                    findings_);
         }
         knockOnAspect_ = -1;
     }
@@ -714,6 +748,7 @@ private:
     double pdecelerate_ = 0.0;
     double firstEntry_ = 1e300;
     std::vector<Learned> learnedAt_;
+    std::optional<LineTruth> line_;
     std::array<int32_t, 256> finalSpeeds_{};
     std::array<bool, 256> finalKnown_{};
     std::vector<Finding> findings_;

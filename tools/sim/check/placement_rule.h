@@ -9,6 +9,7 @@
 namespace velkor::sim {
 
 using velkor::brakingDistance;
+using velkor::buildUpDistance;
 using velkor::kWarningSeconds;
 using velkor::restrictionDistance;
 using velkor::stopTargetDistance;
@@ -19,9 +20,11 @@ inline constexpr double kRepeatWithin = 50.0;
 
 // The rules as the manual writes them.
 inline constexpr const char* kStopTargetFormulaText =
-    "`(v² − L²) ÷ (7.2 × Pdecelerate) + Margin` metres before the stop point";
+    "`(v² − L²) ÷ (7.2 × Pdecelerate) + v × brake_build_up ÷ 7.2 + Margin` metres before the "
+    "stop point";
 inline constexpr const char* kRestrictionFormulaText =
-    "`(v² − R²) ÷ (7.2 × Pdecelerate)` metres before the restriction's point";
+    "`(v² − R²) ÷ (7.2 × Pdecelerate) + v × brake_build_up ÷ 7.2` metres before the "
+    "restriction's point";
 
 // One rule of the manual's placement advice and the check's part in it: the rule names of
 // the findings that check it, or, when it is not checked, why not.
@@ -45,7 +48,7 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
     {"Place a stop target far enough ahead for the curve and the approach warning",
      "stop-target-too-close, stop-target-warning-late, stop-target-behind",
      "from the speed of the aspect in force where the beacon lies (or PMaxspeed) and the lowest "
-     "speed of the target's aspects"},
+     "speed of the target's aspects, with the train's brake build-up"},
     {"Give a stop target's signal field an aspect index from 0 to 255", "signal-field-out-of-range",
      "a fixed signal field outside 0 to 255"},
     {"Give more restrictive aspects lower indexes", "no-braking-warning",
@@ -56,13 +59,33 @@ inline constexpr PlacementAdvice kPlacementAdvice[] = {
      "stop-target-not-repeated, stale-stop-target",
      "signals that change their aspect with no stop-target beacon within 50 m before them; and "
      "every run in which a stale target went on limiting the train"},
+    {"Give Margin at least what a train runs while its brake builds up", "",
+     "the placement does not measure Margin against the build-up; the runs show the overrun it "
+     "leaves (signal-passed-at-stop)"},
     {"Place a restriction far enough ahead for the curve and the approach warning",
      "restriction-too-close, restriction-warning-late",
-     "from the speed of the aspect in force where the beacon lies (or PMaxspeed)"},
+     "from the speed of the aspect in force where the beacon lies (or PMaxspeed), with the "
+     "train's brake build-up"},
+    {"Announce every limit of the line below what the protection otherwise allows with a "
+     "restriction",
+     "line-limit-unannounced, line-limit-exceeded",
+     "each [[route.limit]] below PMaxspeed and the aspect in force at its start, against the "
+     "restrictions at its speed or lower; and every run in which any part of the train ran "
+     "above a line limit"},
     {"Place a clear beacon where the train's rear has left the restricted section",
-     "restriction-never-cleared",
-     "a restriction with no clear beacon before the end of the run; where the rear has left it "
-     "is not checked, as a scenario gives no train length"},
+     "restriction-never-cleared, restriction-cleared-early",
+     "a restriction with no clear beacon before the end of the run; and one cleared before the "
+     "end of the line's limit it announces plus the train's length"},
+    {"Ask for the line's speed, no less",
+     "restriction-without-line-limit, "
+     "restriction-stricter-than-line",
+     "on a route that gives its line's limits: restrictions whose point lies in no limit, or "
+     "ask for less than the limit there"},
+    {"Set Pdecelerate to what the weakest train brakes with on the steepest falling gradient",
+     "train-against-pattern",
+     "on each approach to a stop target or restriction, the highest service notch at the "
+     "grid's lowest train braking, less the steepest falling gradient under the train within "
+     "the braking distance; curvature and adhesion are not checked"},
     {"Use only codes the plug-in reads", "ignored-code, other-type",
      "every beacon decoded through the plug-in's own code table"},
     {"Do not let beacons at one point cancel each other", "beacon-order",

@@ -118,6 +118,19 @@ Table restrictionTable(const CheckPlan& plan, const CheckReport& report) {
     return table;
 }
 
+Table lineLimitTable(const CheckPlan& plan, const CheckReport& report) {
+    Table table({"line limit", "to", "line", "tolerance", "highest above it", "over tolerance"});
+    for (const LineLimitRow& row : report.lineLimits) {
+        const LineLimit& limit = plan.scenario.lineLimits[row.limit];
+        table.add({rounded(limit.speed, limit.speed == std::round(limit.speed) ? 0 : 1) +
+                       " km/h from " + rounded(limit.from) + " m",
+                   rounded(limit.to) + " m", std::to_string(limit.where.line),
+                   rounded(plan.scenario.check.restrictionTolerance, 1) + " km/h",
+                   withRun(row.excess, "km/h", 1), count(row.overTolerance)});
+    }
+    return table;
+}
+
 std::string countsText(const CheckReport& report) {
     const auto plural = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -167,6 +180,9 @@ nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
         {"end_position_m", result.endPosition},
         {"output_digest", digestText(result.outputDigest)},
     };
+    if (grid.brakeBuildUp.size() > 1) {
+        run["brake_build_up_factor"] = grid.brakeBuildUp[p.brakeBuildUp];
+    }
     const auto recording = recordings.find(result.index);
     run["recording"] = recording == recordings.end() ? nlohmann::ordered_json(nullptr)
                                                      : nlohmann::ordered_json(recording->second);
@@ -198,6 +214,9 @@ std::string gridText(const Grid& grid) {
     return axis(grid.size(), "run", "runs") + ": " +
            axis(grid.drivers.size(), "driver", "drivers") + " × " +
            axis(grid.trainBraking.size(), "train braking", "train brakings") + " × " +
+           (grid.brakeBuildUp.size() > 1
+                ? axis(grid.brakeBuildUp.size(), "brake build-up", "brake build-ups") + " × "
+                : std::string()) +
            axis(grid.startSpeed.size(), "start speed", "start speeds") + " × " +
            axis(grid.signalShift.size(), "aspect timing", "aspect timings") + " × " +
            axis(grid.settings.size(), "set of settings", "sets of settings");
@@ -243,6 +262,9 @@ std::string reportText(const CheckPlan& plan, const CheckReport& report,
     }
     if (!report.restrictions.empty()) {
         out += "\nRestrictions\n" + restrictionTable(plan, report).text();
+    }
+    if (!report.lineLimits.empty()) {
+        out += "\nLine limits (the whole train)\n" + lineLimitTable(plan, report).text();
     }
     if (!report.worstRuns.empty()) {
         out += "\nWorst runs\n";
@@ -291,6 +313,9 @@ std::string reportMarkdown(const CheckPlan& plan, const CheckReport& report,
     }
     if (!report.restrictions.empty()) {
         out += "\n## Restrictions\n\n" + restrictionTable(plan, report).markdown();
+    }
+    if (!report.lineLimits.empty()) {
+        out += "\n## Line limits (the whole train)\n\n" + lineLimitTable(plan, report).markdown();
     }
     if (!report.worstRuns.empty()) {
         out += "\n## Worst runs\n\n";
@@ -362,11 +387,24 @@ std::string reportJson(const CheckPlan& plan, const CheckReport& report,
             {"service_brake_runs", row.serviceBrakes},
         });
     }
+    Json lineLimits = Json::array();
+    for (const LineLimitRow& row : report.lineLimits) {
+        const LineLimit& limit = plan.scenario.lineLimits[row.limit];
+        lineLimits.push_back({
+            {"speed_kmh", limit.speed},
+            {"from_m", limit.from},
+            {"to_m", limit.to},
+            {"line", limit.where.line},
+            {"tolerance_kmh", plan.scenario.check.restrictionTolerance},
+            {"highest_above_kmh", worstJson(row.excess)},
+            {"over_tolerance_runs", row.overTolerance},
+        });
+    }
     Json worst = Json::array();
     for (std::size_t index : report.worstRuns) {
         worst.push_back(runJson(plan, results[index], recordings));
     }
-    const Json json = {
+    Json json = {
         {"schema", "velkor-sim-check/1"},
         {"scenario", report.scenarioName},
         {"title", report.title},
@@ -386,6 +424,12 @@ std::string reportJson(const CheckPlan& plan, const CheckReport& report,
         {"restrictions", restrictions},
         {"worst_runs", worst},
     };
+    if (grid.brakeBuildUp.size() > 1) {
+        json["grid"]["brake_build_up_factor"] = grid.brakeBuildUp;
+    }
+    if (!lineLimits.empty()) {
+        json["line_limits"] = lineLimits;
+    }
     return json.dump(2) + "\n";
 }
 

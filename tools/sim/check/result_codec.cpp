@@ -124,6 +124,7 @@ bool resultFields(Io& io, Result& r) {
     return io(r.index) && io(r.failure) &&
            io.items(r.signals, [](Io& i, auto& s) { return signalFields(i, s); }) &&
            io.items(r.restrictions, [](Io& i, auto& o) { return restrictionFields(i, o); }) &&
+           io.items(r.lineLimits, [](Io& i, auto& o) { return restrictionFields(i, o); }) &&
            io.items(r.beaconsAtStand, [](Io& i, auto& b) { return plain(i, b); }) &&
            io(r.emergencyBrakes) && io(r.serviceBrakes) && io(r.vigilanceTrips) &&
            io(r.protectionCameOn) && io(r.topSpeed) && io(r.endPosition) && io(r.endTime) &&

@@ -40,8 +40,9 @@ struct RunResult {
     std::string failure;    // empty when the run went through
     std::vector<SignalOutcome> signals;
     std::vector<RestrictionOutcome> restrictions;
-    std::vector<std::size_t> beaconsAtStand;  // passed at a stand, so they did nothing
-    int emergencyBrakes = 0;                  // applications by the protection
+    std::vector<RestrictionOutcome> lineLimits;  // per line limit: the whole train above it
+    std::vector<std::size_t> beaconsAtStand;     // passed at a stand, so they did nothing
+    int emergencyBrakes = 0;                     // applications by the protection
     int serviceBrakes = 0;
     int vigilanceTrips = 0;
     bool protectionCameOn = false;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <string>
 
+#include "common/interrupt_cleanup.h"
 #include "sim/check/result_codec.h"
 #include "sim/check/sweep_ledger.h"
 
@@ -56,19 +57,27 @@ bool readAll(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// Sends one message framed by its length, or ends the worker when it cannot.
+void send(int resultFd, const std::string& message) {
+    std::string framed;
+    appendFramed(framed, message);
+    if (!writeAll(resultFd, framed.data(), framed.size())) {
+        ::_exit(3);
+    }
+}
+
 // A worker: takes run indexes from its command pipe until it closes, and answers each with
-// the run's result, its length first.
-[[noreturn]] void workerMain(const CheckPlan& plan, int commandFd, int resultFd) {
+// the run's result, its length first, telling how far the run has got as it goes.
+[[noreturn]] void workerMain(const CheckPlan& plan, const SweepOptions& options, int commandFd,
+                             int resultFd) {
+    cleanup::leaveToParent();
+    const auto tell = [resultFd](const std::string& message) { send(resultFd, message); };
     for (;;) {
         uint32_t index = 0;
         if (!readAll(commandFd, &index, sizeof index)) {
             ::_exit(0);
         }
-        std::string framed;
-        appendFramed(framed, workerAnswer(plan, index));
-        if (!writeAll(resultFd, framed.data(), framed.size())) {
-            ::_exit(3);
-        }
+        send(resultFd, workerAnswer(plan, index, tell, options.frameHook));
     }
 }
 
@@ -77,7 +86,19 @@ struct Worker : WorkerRuns {
     int commandFd = -1;
     int resultFd = -1;
     std::string buffer;
+    int note = -1;  // for an interrupt to end it
 };
+
+// Gives up the worker's note and waits for it to end; the note goes first, so that an
+// interrupt never signals a process of that number that is no longer this worker.
+int reap(Worker& worker) {
+    cleanup::forget(worker.note);
+    worker.note = -1;
+    int status = 0;
+    ::waitpid(worker.pid, &status, 0);
+    worker.pid = -1;
+    return status;
+}
 
 void closeFd(int& fd) {
     if (fd >= 0) {
@@ -99,12 +120,13 @@ std::string exitText(int status) {
 
 class ForkedSweep {
 public:
-    ForkedSweep(const CheckPlan& plan, int jobs, const SweepProgressFn& progress)
+    ForkedSweep(const CheckPlan& plan, const SweepOptions& options, const SweepProgressFn& progress)
         : plan_(plan),
+          options_(options),
           total_(plan.grid.size()),
-          jobs_(std::min(static_cast<std::size_t>(std::max(1, jobs)),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, options.jobs)),
                          std::max<std::size_t>(total_, 1))),
-          ledger_(plan, jobs_, progress) {}
+          ledger_(plan, jobs_, options.stallSeconds, progress) {}
 
     ~ForkedSweep() { stopAll(); }
 
@@ -148,6 +170,8 @@ private:
             fail(std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno));
             return;
         }
+        // Started and noted in one step, so that an interrupt ends it whenever it comes.
+        cleanup::HoldInterrupts hold;
         const pid_t pid = ::fork();
         if (pid < 0) {
             fail(std::nullopt, std::string("cannot start a worker: ") + std::strerror(errno));
@@ -164,12 +188,13 @@ private:
             }
             ::close(command[1]);
             ::close(result[0]);
-            workerMain(plan_, command[0], result[1]);
+            workerMain(plan_, options_, command[0], result[1]);
         }
         ::close(command[0]);
         ::close(result[1]);
         Worker worker;
         worker.pid = pid;
+        worker.note = cleanup::noteProcess(pid);
         worker.commandFd = command[1];
         worker.resultFd = result[0];
         workers_.push_back(std::move(worker));
@@ -226,10 +251,8 @@ private:
         if (got <= 0) {
             // The worker has ended: as it should once it has no more runs, or else it died.
             closeFd(worker.resultFd);
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             const bool finished = worker.runs.empty() && worker.commandFd < 0;
             if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(worker.run(), "a worker (process " + std::to_string(pid) + ") " +
@@ -282,10 +305,8 @@ private:
             if (worker.pid < 0) {
                 continue;
             }
-            int status = 0;
-            ::waitpid(worker.pid, &status, 0);
             const pid_t pid = worker.pid;
-            worker.pid = -1;
+            const int status = reap(worker);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 fail(std::nullopt, "a worker (process " + std::to_string(pid) + ") " +
                                        exitText(status) + " after its last run");
@@ -299,13 +320,13 @@ private:
             closeFd(worker.resultFd);
             if (worker.pid > 0) {
                 ::kill(worker.pid, SIGKILL);
-                ::waitpid(worker.pid, nullptr, 0);
-                worker.pid = -1;
+                reap(worker);
             }
         }
     }
 
     const CheckPlan& plan_;
+    const SweepOptions& options_;
     std::size_t total_;
     std::size_t jobs_;
     SweepLedger ledger_;
@@ -320,8 +341,9 @@ int coreCount() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-SweepOutcome runSweepForked(const CheckPlan& plan, int jobs, const SweepProgressFn& progress) {
-    return ForkedSweep(plan, jobs, progress).run();
+SweepOutcome runSweepForked(const CheckPlan& plan, const SweepOptions& options,
+                            const SweepProgressFn& progress) {
+    return ForkedSweep(plan, options, progress).run();
 }
 
 }  // namespace velkor::sim

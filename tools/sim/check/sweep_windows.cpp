@@ -155,12 +155,12 @@ struct Worker : WorkerRuns {
 
 class WorkerSweep {
 public:
-    WorkerSweep(const CheckPlan& plan, const ScenarioSource& source, int jobs,
+    WorkerSweep(const CheckPlan& plan, const ScenarioSource& source, const SweepOptions& options,
                 const SweepProgressFn& progress)
         : source_(source),
-          jobs_(std::min(static_cast<std::size_t>(std::max(1, jobs)),
+          jobs_(std::min(static_cast<std::size_t>(std::max(1, options.jobs)),
                          std::max<std::size_t>(plan.grid.size(), 1))),
-          ledger_(plan, jobs_, progress) {}
+          ledger_(plan, jobs_, options.stallSeconds, progress) {}
 
     ~WorkerSweep() { stopAll(); }
 
@@ -405,9 +405,9 @@ int coreCount() {
     return system.dwNumberOfProcessors > 0 ? static_cast<int>(system.dwNumberOfProcessors) : 1;
 }
 
-SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource& source, int jobs,
-                               const SweepProgressFn& progress) {
-    return WorkerSweep(plan, source, jobs, progress).run();
+SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource& source,
+                               const SweepOptions& options, const SweepProgressFn& progress) {
+    return WorkerSweep(plan, source, options, progress).run();
 }
 
 // A worker: the scenario's text and name, then run indexes until the pipe closes, each
@@ -431,7 +431,11 @@ int runSweepWorker() {
         if (!readAll(commands, &index, sizeof index)) {
             return 0;
         }
-        if (!writeText(results, workerAnswer(plan, index))) {
+        bool told = true;
+        const auto tell = [&](const std::string& message) {
+            told = told && writeText(results, message);
+        };
+        if (!writeText(results, workerAnswer(plan, index, tell)) || !told) {
             return 3;
         }
     }

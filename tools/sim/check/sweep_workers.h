@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sim/check/sweep.h"
+#include "sim/check/sweep_ledger.h"
 
 namespace velkor::sim {
 
@@ -19,8 +20,8 @@ struct ScenarioSource {
     std::string name;  // as messages name it
 };
 
-SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource& source, int jobs,
-                               const SweepProgressFn& progress = {});
+SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource& source,
+                               const SweepOptions& options, const SweepProgressFn& progress = {});
 
 // The cores this machine has, for the default number of workers.
 int coreCount();

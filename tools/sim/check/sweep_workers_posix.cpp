@@ -3,9 +3,9 @@
 namespace velkor::sim {
 
 // A forked worker has the plan already: it needs no text.
-SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource&, int jobs,
-                               const SweepProgressFn& progress) {
-    return runSweepForked(plan, jobs, progress);
+SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource&,
+                               const SweepOptions& options, const SweepProgressFn& progress) {
+    return runSweepForked(plan, options, progress);
 }
 
 }  // namespace velkor::sim

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velkor::sim {
 
@@ -24,16 +25,20 @@ inline constexpr const char* kCheckExitCodes =
 
 // The most workers --jobs may ask for.
 inline constexpr int kMostJobs = 64;
+// The range of --hang-after, in seconds.
+inline constexpr double kLeastHangAfter = 1.0;
+inline constexpr double kMostHangAfter = 3600.0;
 
 struct CheckOptions {
     std::string scenarioPath;
-    std::optional<int> jobs;                // workers; one per core when not given
-    std::optional<std::string> reportPath;  // .md or .json
-    std::optional<std::string> chartPath;   // the envelope chart, SVG
-    std::optional<std::string> recordDir;   // the worst runs as call scripts
-    bool fix = false;                       // the scenario written back with beacons moved
-    std::optional<std::string> fixTo;       // the fixed scenario written here instead
-    std::optional<std::size_t> showRun;     // only this run (from 1): its account and chart
+    std::optional<int> jobs;               // workers; one per core when not given
+    std::optional<double> hangAfter;       // s of simulated time standing; kStallSeconds
+    std::vector<std::string> reportPaths;  // .md or .json, one of each at most
+    std::optional<std::string> chartPath;  // the envelope chart, SVG
+    std::optional<std::string> recordDir;  // the worst runs as call scripts
+    bool fix = false;                      // the scenario written back with beacons moved
+    std::optional<std::string> fixTo;      // the fixed scenario written here instead
+    std::optional<std::size_t> showRun;    // only this run (from 1): its account and chart
 };
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);
@@ -42,12 +47,14 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
 struct CheckArguments {
     CheckOptions options;
     int jobs = 0;
-    std::string report;
+    double hangAfter = 0.0;
+    std::vector<std::string> reports;
     std::string chart;
     std::string recordDir;
     std::string fixTo;
     std::size_t showRun = 0;
     const CLI::Option* jobsOption = nullptr;
+    const CLI::Option* hangOption = nullptr;
     const CLI::Option* reportOption = nullptr;
     const CLI::Option* chartOption = nullptr;
     const CLI::Option* recordOption = nullptr;

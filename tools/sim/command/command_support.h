@@ -10,9 +10,13 @@
 
 namespace velkor::sim {
 
-// Tells the failure on the standard error, under the tool's name, and gives its status.
-inline int fail(int status, const std::string& message) {
-    std::cerr << "velkor-sim: " << message << "\n";
+// The name before every message: the tool's, and the command's when one was given.
+inline constexpr const char* kToolName = "velkor-sim";
+
+// Tells the failure on the standard error in one line, under the command's name
+// ("velkor-sim check"), and gives its status.
+inline int fail(const std::string& command, int status, const std::string& message) {
+    std::cerr << command << ": " << message << "\n";
     return status;
 }
 

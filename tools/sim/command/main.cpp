@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "common/interrupt_cleanup.h"
 #include "sim/check/sweep_workers.h"
 #include "sim/command/check_command.h"
 #include "sim/command/run_command.h"
@@ -55,16 +56,19 @@ int main(int argc, char** argv) {
         return runSweepWorker();
     }
 #endif
+    // SIGINT and SIGTERM remove every temporary, worker and folder made (exit 128 + signal).
+    cleanup::removeOnInterrupt();
     CLI::App app{
         "velkor-sim: drives the Velkor plug-in over a scripted route and tells, charts and "
         "records what it did (run, the default); or checks whether a route's beacons protect "
         "every train and driver (check). Without a scenario it runs the built-in demo; "
         "without --chart, --trace or --record the demo writes velkor-demo.svg and "
         "velkor-demo.csv into the current directory."};
-    applyToolConventions(app, "velkor-sim",
+    applyToolConventions(app, kToolName,
                          std::string("Exit codes of run, and of velkor-sim without a command:\n") +
                              kRunExitCodes + "\nExit codes of check:\n" + kCheckExitCodes);
     Arguments arguments;
+    arguments.run.command = std::string(kToolName) + " run";
     addRunOptions(app, arguments.plain);
 
     CLI::App* commands[std::size(kCommands)];

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/interrupt_cleanup.h"
 #include "sim/command/file_calls.h"
 
 namespace velkor::sim {
@@ -26,6 +27,8 @@ std::string besideName(const std::string& path, const char* word, int attempt) {
     }
     return name;
 }
+
+constexpr const char* kUnchanged = "; no output file was changed";
 
 }  // namespace
 
@@ -51,6 +54,8 @@ void OutputFile::discard() {
         std::remove(temporary_.c_str());
         temporary_.clear();
     }
+    cleanup::forget(note_);
+    note_ = -1;
 }
 
 bool OutputFile::open() {
@@ -69,9 +74,14 @@ bool OutputFile::open() {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = besideName(path_, "tmp", attempt);
+        // Made and noted in one step, so that an interrupt removes it whenever it comes.
+        cleanup::HoldInterrupts hold;
         const int fd = createNewFile(name);
         if (fd < 0 && errno == EEXIST) {
             continue;
+        }
+        if (fd >= 0) {
+            note_ = cleanup::noteFile(name.c_str());
         }
         if (fd < 0) {
             failWith("cannot write " + path_);
@@ -127,6 +137,8 @@ bool OutputFile::putInPlace() {
         return false;
     }
     temporary_.clear();
+    cleanup::forget(note_);
+    note_ = -1;
     return true;
 }
 
@@ -143,8 +155,8 @@ void OutputSet::discardAll() {
 
 bool OutputSet::open() {
     for (const auto& file : files_) {
-        if (!file->open()) {
-            error_ = file->error();
+        if (!file->isOpen() && !file->open()) {
+            error_ = file->error() + kUnchanged;
             discardAll();
             return false;
         }
@@ -153,7 +165,8 @@ bool OutputSet::open() {
 }
 
 bool OutputSet::commit() {
-    constexpr const char* kUnchanged = "; no output file was changed";
+    // An interrupt waits until the set is in place, or every old file given back.
+    cleanup::HoldInterrupts hold;
     for (const auto& file : files_) {
         if (!file->finish()) {
             error_ = file->error() + kUnchanged;

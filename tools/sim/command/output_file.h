@@ -1,7 +1,8 @@
 // Output files are written completely or not at all: the text goes into a temporary file
 // beside the target, which replaces the target only once everything is written. A run's
 // outputs go together as a set: all of them are put in place, or none. A target that is a
-// device or a pipe (/dev/null) is written directly instead, and never replaced.
+// device or a pipe (/dev/null) is written directly instead, and never replaced. An
+// interrupt removes every temporary (common/interrupt_cleanup.h).
 #pragma once
 
 #include <cstdio>
@@ -37,6 +38,8 @@ public:
     const std::string& error() const { return error_; }
     // The target is a device or a pipe, written directly: there is nothing to replace.
     bool direct() const { return direct_; }
+    // Opened and not yet finished.
+    bool isOpen() const { return file_ != nullptr; }
 
 private:
     void failWith(const std::string& what);
@@ -48,6 +51,7 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     std::string error_;
+    int note_ = -1;  // the temporary, for an interrupt to remove
 };
 
 // The outputs of one run: each is written to its temporary, and commit() puts them all in
@@ -57,7 +61,8 @@ class OutputSet {
 public:
     // The file for an output; it stays valid as long as the set.
     OutputFile& add(const std::string& path);
-    // Creates every temporary. False, with error(), when one cannot be made; none is left.
+    // Creates every temporary not made yet, so that outputs may be added after a first
+    // open(). False, with error(), when one cannot be made; none is left.
     bool open();
     bool commit();
     const std::string& error() const { return error_; }

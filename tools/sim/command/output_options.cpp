@@ -10,6 +10,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "runs//" as "runs": the folder itself, not an empty name in it.
+fs::path withoutEndSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
 // The file a path names, for telling two spellings of one file apart from two files.
 fs::path fileOf(const std::string& path) {
     std::error_code error;
@@ -29,22 +37,36 @@ bool sameFile(const std::string& a, const std::string& b) {
 std::string refuseName(const NamedOutput& output) {
     const std::string& path = output.path;
     const std::string given = std::string(output.option) + " " + path;
+    const char* kind = output.folder ? "folder name" : "file name";
     if (path.empty()) {
-        return std::string(output.option) + ": the file name is empty";
+        return std::string(output.option) + ": the " + kind + " is empty";
     }
     if (path == "-") {
-        return given +
-               ": outputs go to files only, not to the standard output; give a file "
-               "name (./- for a file named -)";
+        return given + ": outputs go to files only, not to the standard output; give a " + kind +
+               " (./- for one named -)";
     }
     std::error_code error;
-    if (path.back() == '/' || fs::is_directory(path, error)) {
+    if (output.folder) {
+        if (const fs::path bare = withoutEndSlashes(path);
+            fs::exists(bare, error) && !fs::is_directory(bare, error)) {
+            return given + ": is a file; give a folder";
+        }
+    } else if (path.back() == '/' || fs::is_directory(path, error)) {
         return given + ": is a folder; give a file name";
+    }
+    if (const fs::path folder = folderOf(path); !fs::is_directory(folder, error)) {
+        return given + ": there is no folder " + folder.string() + " to " +
+               (output.folder ? "make it in" : "write it in") + "; make it first";
     }
     return {};
 }
 
 }  // namespace
+
+fs::path folderOf(const std::string& path) {
+    const fs::path parent = withoutEndSlashes(path).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
 
 std::string settleOutputs(OutputRequest& request, const std::string& scenarioPath) {
     if (request.chartAxis && !request.chart) {

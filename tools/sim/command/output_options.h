@@ -1,8 +1,9 @@
 // What velkor-sim is asked to write, and the checks made on it before anything runs: every
-// output needs a file name of its own, which is neither a folder nor the scenario, and
-// --chart-x goes only with --chart.
+// output needs a file name of its own, in a folder that is there, which is neither a folder
+// nor the scenario, and --chart-x goes only with --chart.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,16 +19,21 @@ struct OutputRequest {
     bool anyFile() const { return chart || trace || record; }
 };
 
-// An output file as the command line names it.
+// An output file, or a folder of outputs, as the command line names it.
 struct NamedOutput {
     const char* option;  // "--chart"
     std::string path;
+    bool folder = false;  // a folder the outputs go into, made when it is not there
 };
 
-// Why these outputs cannot be written as named (an empty name, "-", a folder, two options
-// naming one file, one naming the scenario file), or empty when they can.
+// Why these outputs cannot be written as named (an empty name, "-", a folder for a file or
+// a file for a folder, a folder to write in that is not there, two options naming one file,
+// one naming the scenario file), or empty when they can. Nothing is made.
 std::string refuseOutputNames(const std::vector<NamedOutput>& outputs,
                               const std::string& scenarioPath);
+
+// The folder an output is made in: the one its path names, or the current one.
+std::filesystem::path folderOf(const std::string& path);
 
 // Checks the outputs asked for, before anything runs, and settles what is written: for
 // the built-in demo (no scenarioPath) asked for no output, its chart and trace in the

@@ -58,7 +58,7 @@ int runCommand(const RunArguments& a) {
     OutputRequest request{given(a.chartOption, a.chart), given(a.axisOption, a.axis),
                           given(a.traceOption, a.trace), given(a.recordOption, a.record)};
     if (const std::string refusal = settleOutputs(request, a.scenarioPath); !refusal.empty()) {
-        return fail(kExitBadInput, refusal);
+        return fail(a.command, kExitBadInput, refusal);
     }
     ChartWindow window;
     if (a.fromOption->count() > 0) {
@@ -68,7 +68,8 @@ int runCommand(const RunArguments& a) {
         window.to = a.to;
     }
     if ((window.from || window.to) && !request.chart) {
-        return fail(kExitBadInput, "--from and --to need --chart: they set the chart's window");
+        return fail(a.command, kExitBadInput,
+                    "--from and --to need --chart: they set the chart's window");
     }
     // Bounds as far as a route or a run reaches, so that an absurd one gets a message.
     const bool timeAxis = a.axis == "time";
@@ -76,7 +77,7 @@ int runCommand(const RunArguments& a) {
     const std::string reach = std::to_string(farthest);
     for (const auto& [bound, name] : {std::pair{window.from, "--from"}, {window.to, "--to"}}) {
         if (bound && std::fabs(*bound) > static_cast<double>(farthest)) {
-            return fail(kExitBadInput,
+            return fail(a.command, kExitBadInput,
                         std::string(name)
                             .append(timeAxis ? ": give seconds after the start" : ": give metres")
                             .append(" within -")
@@ -86,22 +87,25 @@ int runCommand(const RunArguments& a) {
         }
     }
     if (window.from && window.to && !(*window.from < *window.to)) {
-        return fail(kExitBadInput, "--from must lie before --to");
+        return fail(a.command, kExitBadInput, "--from must lie before --to");
     }
     const ReadResult read = demo ? readScenarioText(kDemoScenarioText, kDemoScenarioName)
                                  : readScenarioFile(a.scenarioPath);
     if (!read.scenario) {
-        return fail(kExitBadInput, read.error);
+        return fail(a.command, kExitBadInput, read.error);
     }
     const Scenario& scenario = *read.scenario;
 
     // Every output goes to its temporary first; none replaces its file before all are done.
+    // When one cannot be made, the run still goes and tells its account, and writes none.
     OutputSet outputs;
     OutputFile* traceFile = request.trace ? &outputs.add(*request.trace) : nullptr;
     OutputFile* chartFile = request.chart ? &outputs.add(*request.chart) : nullptr;
     OutputFile* recordFile = request.record ? &outputs.add(*request.record) : nullptr;
+    std::string notWritten;
     if (!outputs.open()) {
-        return fail(kExitNotWritten, outputs.error());
+        notWritten = outputs.error();
+        traceFile = chartFile = recordFile = nullptr;
     }
     std::optional<TraceWriter> traceWriter;
     if (traceFile != nullptr) {
@@ -123,7 +127,7 @@ int runCommand(const RunArguments& a) {
                 : formatAccount(scenario, run, AccountOptions{a.handles, a.everyEvent});
     writeStandardOutput(account);
     for (const RunWarning& warning : runWarnings(scenario, run)) {
-        std::cerr << "velkor-sim: warning: " << warning.text << "\n";
+        std::cerr << a.command << ": warning: " << warning.text << "\n";
     }
 
     if (traceWriter) {
@@ -135,14 +139,18 @@ int runCommand(const RunArguments& a) {
         chartFile->write(drawChart(scenario, run, title, chartAxis, window));
         if (const std::string warning = chartWindowWarning(run, chartAxis, window);
             !warning.empty()) {
-            std::cerr << "velkor-sim: warning: " << warning << "\n";
+            std::cerr << a.command << ": warning: " << warning << "\n";
         }
     }
     if (recordFile != nullptr) {
         recordFile->write(script::callScriptText(recording));
     }
-    if (!outputs.commit()) {
-        return fail(kExitNotWritten, outputs.error());
+    if (notWritten.empty() && !outputs.commit()) {
+        notWritten = outputs.error();
+    }
+    if (!notWritten.empty()) {
+        finishStandardOutput();
+        return fail(a.command, kExitNotWritten, notWritten);
     }
     if (!outputs.files().empty()) {
         std::cout << "\n";
@@ -154,7 +162,8 @@ int runCommand(const RunArguments& a) {
         }
     }
     if (const std::string failure = finishStandardOutput(); !failure.empty()) {
-        return fail(kExitNotWritten, "cannot write the account to the standard output: " + failure);
+        return fail(a.command, kExitNotWritten,
+                    "cannot write the account to the standard output: " + failure);
     }
     return kExitDone;
 }

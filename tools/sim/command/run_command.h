@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "sim/command/command_support.h"
+
 namespace velkor::sim {
 
 inline constexpr const char* kRunExitCodes =
@@ -20,6 +22,7 @@ inline constexpr const char* kRunExitCodes =
 
 // What a run is asked for, from either the run command or velkor-sim without a command.
 struct RunArguments {
+    std::string command = kToolName;  // before every message: "velkor-sim run" for the command
     std::string scenarioPath;
     std::string chart;
     std::string axis;

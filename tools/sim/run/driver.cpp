@@ -44,10 +44,11 @@ bool reached(const Trigger& trigger, const CabView& cab) {
 
 }  // namespace
 
-Driver::Driver(const DriverSpec& spec, const TrainSpec& train)
+Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowledge* line)
     : spec_(spec),
       train_(train),
       model_(train),
+      line_(spec.keepsLine ? line : nullptr),
       keeper_(spec.keeperOn ? DriverAction::Keeper::On : DriverAction::Keeper::Off),
       braking_(spec.braking),
       actionDone_(spec.actions.size(), false) {}
@@ -165,7 +166,8 @@ int32_t Driver::brakeNotchFor(double deceleration) const {
     return best;
 }
 
-Driver::Goal Driver::goalAt(double position) const {
+Driver::Goal Driver::goalAt(const CabView& cab) const {
+    const double position = cab.position;
     Goal goal;
     const auto& speeds = spec_.speeds;
     for (const SpeedTarget& target : speeds) {
@@ -181,6 +183,13 @@ Driver::Goal Driver::goalAt(double position) const {
             if (curve < goal.speed) {
                 goal = {curve, true};
             }
+        }
+    }
+    // A driver who keeps the line: his speed entries, where given, only lower it.
+    if (line_ != nullptr && cab.aspects != nullptr) {
+        const LineGoal line = lineGoal(*line_, *cab.aspects, position, braking_, spec_.lineOver);
+        if (speeds.empty() || line.speed < goal.speed) {
+            goal = {line.speed, line.fromCurve};
         }
     }
     if (nextStop_ < spec_.stops.size() && !standing_) {
@@ -271,7 +280,7 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         brakingForCurve_ = false;
     }
 
-    const Goal goal = goalAt(cab.position);
+    const Goal goal = goalAt(cab);
     const double v = cab.speed;
     const bool brakingNow = brake_ > 0;
     const double margin = goal.fromCurve ? kBrakeAboveCurveGoal : kBrakeAboveLineGoal;
@@ -289,9 +298,12 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         // Brakes with the planned deceleration and more the further above its goal it is;
         // resistance helps.
         const double over = std::max(0.0, v - goal.speed);
-        const double wanted = (goal.fromCurve ? braking_ + kCurveBrakingPerKmhOver * over
-                                              : kLineBraking + kLineBrakingPerKmhOver * over) -
-                              model_.resistance(v);
+        double wanted = (goal.fromCurve ? braking_ + kCurveBrakingPerKmhOver * over
+                                        : kLineBraking + kLineBrakingPerKmhOver * over) -
+                        model_.resistance(v);
+        if (cab.gradient != 0.0) {
+            wanted += gradientAcceleration(cab.gradient);  // a fall takes more brake, a rise less
+        }
         brakingForCurve_ = brakingForCurve_ || goal.fromCurve;
         setPower(0, controls);
         setBrake(brakeNotchFor(wanted), controls);
@@ -309,7 +321,12 @@ void Driver::keep(const CabView& cab, DriverControls& controls) {
         return;
     }
     setPower(0, controls);
-    if (v > 0.0 || goal.speed > 0.0) {
+    // On a fall he coasts with the brake that holds the train against it.
+    const double pull =
+        cab.gradient < 0.0 ? gradientAcceleration(cab.gradient) - model_.resistance(v) : 0.0;
+    if (pull > 0.0 && v > 0.0) {
+        setBrake(brakeNotchFor(pull), controls);
+    } else if (v > 0.0 || goal.speed > 0.0) {
         setBrake(0, controls);
     } else if (brake_ == 0) {
         setBrake(std::max(1, train_.brakeNotches / 2), controls);  // standing: hold it

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plugin/host_interface.h"
+#include "sim/run/line_keeper.h"
 #include "sim/run/train_model.h"
 #include "sim/scenario/scenario.h"
 
@@ -24,6 +25,7 @@ struct CabView {
     bool protectionBrake = false;  // the pattern protection brakes (panel 75 or 76)
     bool chime = false;            // the acknowledgement chime started (sound 38 or 39)
     const std::vector<int32_t>* aspects = nullptr;  // each signal's aspect now
+    double gradient = 0.0;  // ‰ under the train, as the route book gives it
 };
 
 // The driver's hands: each call moves a handle, presses a key or works the doors, and is
@@ -42,7 +44,8 @@ public:
 
 class Driver {
 public:
-    Driver(const DriverSpec& spec, const TrainSpec& train);
+    // line: what he knows of the line, for a driver who keeps it (keeper = "line").
+    Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowledge* line = nullptr);
 
     // The handles and doors as the train starts, reported before the first frame.
     void start(DriverControls& controls);
@@ -67,12 +70,13 @@ private:
     void runDueActions(const CabView& cab, DriverControls& controls);
     void keep(const CabView& cab, DriverControls& controls);
     bool serveStop(const CabView& cab, DriverControls& controls);
-    Goal goalAt(double position) const;
+    Goal goalAt(const CabView& cab) const;
     int32_t brakeNotchFor(double deceleration) const;
 
     const DriverSpec& spec_;
     const TrainSpec& train_;
     TrainModel model_;
+    const LineKnowledge* line_;
     int32_t power_ = 0;
     int32_t brake_ = 0;
     int32_t reverser_ = 0;

@@ -73,12 +73,14 @@ struct RunEvent {
         Horn,      // value: the horn
         DoorsOpened,
         DoorsClosed,
-        AspectChanged,   // index: the signal; value: its new aspect
-        SectionEntered,  // index: the signal whose section it is; value: its aspect
-        BeaconPassed,    // index: in the record's beacon passages
-        FlagChanged,     // flag, on; for the brakes, the plug-in's state and the limit
-        ServiceHeld,     // the service brake holds below the permitted speed
-        LimitChanged,    // the limit that sets the permitted speed, or its value
+        AspectChanged,     // index: the signal; value: its new aspect
+        SectionEntered,    // index: the signal whose section it is; value: its aspect
+        BeaconPassed,      // index: in the record's beacon passages
+        FlagChanged,       // flag, on; for the brakes, the plug-in's state and the limit
+        ServiceHeld,       // the service brake holds below the permitted speed
+        LimitChanged,      // the limit that sets the permitted speed, or its value
+        LineLimitEntered,  // index: the line's limit, which the train's front has come under
+        LineLimitLeft,     // index: the line's limit, which the train's rear has left
     };
     Kind kind = Kind::Run;
     What what = What::RunStarts;
@@ -94,6 +96,7 @@ struct RunEvent {
     PermittedLimit limit = PermittedLimit::None;
     StateSnapshot plugin{};  // of the protection's events: its state after the frame
     TargetsInForce targets;  // of the protection's events
+    double gradient = NAN;   // of a service brake coming on, on a line with gradients: ‰
 };
 
 // Why the run ended: the first of the scenario's ends it reached, or the longest time a run

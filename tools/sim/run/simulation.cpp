@@ -7,6 +7,7 @@
 #include "pattern/pattern_outputs.h"
 #include "plugin/state_snapshot.h"
 #include "sim/run/driver.h"
+#include "sim/run/line_limit_watch.h"
 #include "sim/run/permitted_limit.h"
 #include "sim/run/plugin_host.h"
 #include "sim/run/train_model.h"
@@ -23,8 +24,9 @@ public:
         : scenario_(scenario),
           options_(options),
           host_(scenario.settings, options.recording),
-          model_(scenario.train),
-          driver_(scenario.driver, scenario.train) {
+          model_(scenario.train, scenario.gradients),
+          line_(lineKnowledge(scenario)),  // the line as a driver who keeps it knows it
+          driver_(scenario.driver, scenario.train, &line_) {
         for (const Signal& signal : scenario.signals) {
             aspects_.push_back(signal.aspect);
             changeDone_.emplace_back(signal.changes.size(), false);
@@ -103,7 +105,9 @@ private:
     const RunOptions& options_;
     PluginHost host_;
     TrainModel model_;
+    LineKnowledge line_;
     Driver driver_;
+    LineLimitWatch limitWatch_{scenario_.lineLimits, scenario_.train.length};
     TrainMotion motion_;
     int32_t time_ = 0;
     double permitted_ = NAN;
@@ -319,6 +323,11 @@ void Run::noteChanges(const FrameSample& before, const FrameSample& now,
         event.repeat = change.repeat;
         event.on = is;
         if (change.flag == kServiceBrake) {
+            if (is && !scenario_.gradients.empty()) {
+                // The line: the gradient under the train, which may leave the brake short of
+                // the pattern.
+                event.gradient = model_.gradientUnder(motion_.position);
+            }
             heldTold_ = false;
         }
         if (is && change.count != nullptr) {
@@ -388,10 +397,18 @@ RunRecord Run::run() {
             model_.advance(motion_, command, step / 1000.0);
             time_ += step;
             passRoute(before);
+            limitWatch_.pass(motion_.position, [this](std::size_t limit, bool under) {
+                note(RunEvent::Kind::Route,
+                     under ? RunEvent::What::LineLimitEntered : RunEvent::What::LineLimitLeft, 0,
+                     limit);
+            });
         }
         cab.time = time_;
         cab.position = motion_.position;
         cab.speed = std::fabs(motion_.speed);
+        if (!scenario_.gradients.empty()) {
+            cab.gradient = model_.gradientUnder(motion_.position);
+        }
         driver_.step(cab, *this);
 
         command =

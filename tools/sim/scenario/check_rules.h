@@ -16,9 +16,12 @@ inline constexpr std::string_view kCheckRuleNames[] = {
     "restriction-never-cleared", "beacon-order", "restriction-too-close",
     "restriction-warning-late", "aspect-without-speed", "aspect-entry-typo",
     "signal-without-stop-target", "stop-target-not-repeated", "protection-never-on",
+    // What the line and the train show.
+    "line-limit-unannounced", "restriction-cleared-early", "train-against-pattern",
+    "restriction-stricter-than-line", "restriction-without-line-limit",
     // What the runs show.
-    "signal-passed-at-stop", "restriction-exceeded", "stale-stop-target", "beacon-at-stand",
-    "emergency-brake", "service-brake", "vigilance-trip"};
+    "signal-passed-at-stop", "restriction-exceeded", "line-limit-exceeded", "stale-stop-target",
+    "beacon-at-stand", "emergency-brake", "service-brake", "vigilance-trip"};
 
 inline bool isCheckRuleName(std::string_view name) {
     return std::find(std::begin(kCheckRuleNames), std::end(kCheckRuleNames), name) !=

@@ -40,6 +40,7 @@ struct CheckSpec {
     std::vector<double> carelessBraking{1.5, 2.0};   // times the scenario's braking
     std::vector<double> lateBy{2, 5};                // s before each braking starts
     std::vector<double> trainBraking{80, 100, 120};  // % of the brakes' decelerations
+    std::vector<double> brakeBuildUp{1.0, 1.5};      // times the train's brake build-up
     std::vector<double> startSpeed{90, 100, 110};    // % of the start speed
     std::vector<double> signalShift{-10, 0, 10};     // s: each aspect change this much later
     std::vector<SettingsVariant> settings{SettingsVariant{}};

@@ -225,10 +225,10 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     if (!top.has("check")) {
         return spec;
     }
-    const Fields f(
-        top.source(), top.table("check"), "check",
-        {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
-         "signal_shift", "settings", "restriction_tolerance", "restriction", "errors", "warnings"});
+    const Fields f(top.source(), top.table("check"), "check",
+                   {"drivers", "careless_over", "careless_braking", "late_by", "train_braking",
+                    "start_speed", "signal_shift", "settings", "restriction_tolerance",
+                    "restriction", "brake_build_up", "errors", "warnings"});
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
@@ -239,6 +239,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.lateBy = numberList(f, "late_by", spec.lateBy, 0.1, 60, "s is no delay before braking");
     spec.trainBraking = numberList(f, "train_braking", spec.trainBraking, 10, 300,
                                    "% is no share of the train's braking");
+    spec.brakeBuildUp = numberList(f, "brake_build_up", spec.brakeBuildUp, 0.1, 10,
+                                   "is no factor for the train's brake build-up");
     spec.startSpeed =
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
     spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -600, 600,
@@ -252,7 +254,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.tolerances = tolerances(f, scenario);
     ruleLevels(f, "errors", true, spec.levels);
     ruleLevels(f, "warnings", false, spec.levels);
-    const std::size_t runs = runsAskedFor(spec);
+    const std::size_t runs =
+        runsAskedFor(spec) * (scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp.size() : 1);
     if (runs == 0) {
         f.fail("drivers", "the grid has no runs");
     }

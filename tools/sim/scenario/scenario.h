@@ -30,6 +30,10 @@ struct TrainSpec {
     double startSpeed = 0.0;          // km/h
     int32_t startTime = 0;            // ms since midnight of the start day
     bool startDoorsOpen = false;
+    // The train as a line of cars, and how its brakes and motors answer (0: at once; a point).
+    double length = 0.0;        // m, from the front back
+    double brakeBuildUp = 0.0;  // s from a brake command to the notch's full deceleration
+    double powerCutOff = 0.0;   // s for traction to fade after power is cut
 
     int32_t emergencyNotch() const { return brakeNotches + 1; }
 };
@@ -130,6 +134,26 @@ struct DriverSpec {
     // How far he falls short of a careful driver, for the check's grid.
     int32_t lateBy = 0;            // ms he waits before each braking he decides on
     bool answersVigilance = true;  // presses key 2 when the vigilance alarm sounds
+    // keeper = "line": he keeps the line's limits and the aspects' speeds himself; the speed
+    // entries and stops, where given, only lower it.
+    bool keepsLine = false;
+    double lineOver = 0.0;  // km/h he keeps above the line's limits and aspects (careless)
+};
+
+// The line's gradient from a position on, up to the next section's `from`; level before the
+// first section.
+struct GradientSection {
+    double from = 0.0;      // m
+    double perMille = 0.0;  // rising positive, falling negative
+    SourcePlace where;
+};
+
+// A speed limit of the line itself, from `from` to `to`: what the beacons are there to protect.
+struct LineLimit {
+    double from = 0.0;   // m
+    double to = 0.0;     // m
+    double speed = 0.0;  // km/h
+    SourcePlace where;
 };
 
 struct RunSpec {
@@ -142,8 +166,10 @@ struct Scenario {
     std::string title;
     std::string sourceName;  // file name, or the built-in demo's
     TrainSpec train;
-    std::vector<Signal> signals;  // ordered by position
-    std::vector<Beacon> beacons;  // ordered by position, file order among equals
+    std::vector<Signal> signals;             // ordered by position
+    std::vector<Beacon> beacons;             // ordered by position, file order among equals
+    std::vector<GradientSection> gradients;  // ordered by position, each `from` once
+    std::vector<LineLimit> lineLimits;       // ordered by `from`
     DriverSpec driver;
     std::vector<SettingValue> settings;  // in the order of the settings file's key table
     RunSpec run;
@@ -159,5 +185,8 @@ inline constexpr int32_t kLongestRun = 12 * 60 * 60 * 1000;
 inline constexpr double kHighestSpeed = 1000.0;       // km/h
 inline constexpr double kHighestAcceleration = 50.0;  // km/h per second; decelerations too
 inline constexpr double kFarthest = 10'000'000.0;     // m either way: positions and distances
+inline constexpr double kSteepest = 100.0;            // per mille, rising or falling
+inline constexpr double kLongestTrain = 5000.0;       // m
+inline constexpr double kSlowestResponse = 60.0;      // s: brake build-up, power cut-off
 
 }  // namespace velkor::sim

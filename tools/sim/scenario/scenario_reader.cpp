@@ -70,16 +70,19 @@ public:
                          "train",
                          {"power_acceleration", "full_acceleration_up_to", "brake_deceleration",
                           "emergency_deceleration", "rolling_resistance", "air_resistance_at_100",
-                          "start_position", "start_speed", "start_time", "doors_open"}));
+                          "start_position", "start_speed", "start_time", "doors_open", "length",
+                          "brake_build_up", "power_cut_off"}));
         readSettings(top);
         readRun(Fields(source_,
                        top.requiredTable("run",
                                          "saying where the run ends: until_position, "
                                          "until_time or both"),
                        "run", {"frame_step", "until_position", "until_time"}));
-        const Fields route(source_, top.table("route"), "route", {"signal", "beacon"});
+        const Fields route(source_, top.table("route"), "route",
+                           {"signal", "beacon", "gradient", "limit"});
         readSignals(route);
         readBeacons(route);
+        readLine(route);
         readDriver(Fields(source_, top.table("driver"), "driver",
                           {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power",
                            "brake", "speed", "stop", "action"}));
@@ -117,6 +120,59 @@ private:
             t.startTime = millisecondsOfDay(time->get());
         }
         t.startDoorsOpen = f.boolean("doors_open", false);
+        t.length = f.within(
+            "length", f.notNegative("length", f.real("length", 0.0)), 0.0, kLongestTrain,
+            "m is longer than any train: give at most " + numberText(kLongestTrain) + " m");
+        t.brakeBuildUp = responseOf(f, "brake_build_up");
+        t.powerCutOff = responseOf(f, "power_cut_off");
+    }
+
+    static double responseOf(const Fields& f, std::string_view key) {
+        return f.within(key, f.notNegative(key, f.real(key, 0.0)), 0.0, kSlowestResponse,
+                        "s is slower than any train's brakes and motors: give 0 to " +
+                            numberText(kSlowestResponse) + " s");
+    }
+
+    // The line's gradients and its own speed limits.
+    void readLine(const Fields& route) {
+        const auto gradients = route.tables("gradient");
+        for (std::size_t i = 0; i < gradients.size(); ++i) {
+            const Fields f(source_, *gradients[i], route.itemPath("gradient", i),
+                           {"from", "per_mille"});
+            GradientSection section;
+            section.where = placeOf(*gradients[i]);
+            section.from = positionOf(f, "from", f.real("from"));
+            section.perMille =
+                f.within("per_mille", f.real("per_mille"), -kSteepest, kSteepest,
+                         "‰ is steeper than any line: give " + numberText(-kSteepest) + " to " +
+                             numberText(kSteepest) + " ‰ (rising positive, falling negative)");
+            for (const GradientSection& other : scenario_.gradients) {
+                if (other.from == section.from) {
+                    f.fail("from", "a second gradient from " + numberText(section.from) +
+                                       " m (line " + std::to_string(other.where.line) + ")");
+                }
+            }
+            scenario_.gradients.push_back(section);
+        }
+        std::stable_sort(scenario_.gradients.begin(), scenario_.gradients.end(),
+                         [](const auto& a, const auto& b) { return a.from < b.from; });
+        const auto limits = route.tables("limit");
+        for (std::size_t i = 0; i < limits.size(); ++i) {
+            const Fields f(source_, *limits[i], route.itemPath("limit", i),
+                           {"from", "to", "speed"});
+            LineLimit limit;
+            limit.where = placeOf(*limits[i]);
+            limit.from = positionOf(f, "from", f.real("from"));
+            limit.to = positionOf(f, "to", f.real("to"));
+            if (limit.to <= limit.from) {
+                f.fail("to", numberText(limit.to) + " m lies at or before from (" +
+                                 numberText(limit.from) + " m): a limit runs forwards");
+            }
+            limit.speed = speedOf(f, "speed", f.positive("speed", f.real("speed")));
+            scenario_.lineLimits.push_back(limit);
+        }
+        std::stable_sort(scenario_.lineLimits.begin(), scenario_.lineLimits.end(),
+                         [](const auto& a, const auto& b) { return a.from < b.from; });
     }
 
     void readSettings(const Fields& top) {
@@ -461,12 +517,15 @@ private:
 
     void readDriver(const Fields& f) {
         DriverSpec& d = scenario_.driver;
-        if (f.has("keeper")) {
-            const DriverAction::Keeper keeper = keeperOf(f);
-            if (keeper == DriverAction::Keeper::Asleep) {
-                f.fail("keeper", "the driver starts \"on\" or \"off\"");
+        d.keepsLine =
+            f.has("keeper") && f.required("keeper").is_string() && f.text("keeper", "") == "line";
+        if (f.has("keeper") && !d.keepsLine) {
+            const std::string text = f.text("keeper", "");
+            if (text != "on" && text != "off") {
+                f.fail("keeper",
+                       "the driver starts \"on\", \"off\" or \"line\", not \"" + text + "\"");
             }
-            d.keeperOn = keeper == DriverAction::Keeper::On;
+            d.keeperOn = text == "on";
         }
         d.braking =
             accelerationOf(f, "braking", f.positive("braking", f.real("braking", d.braking)));

@@ -77,7 +77,7 @@ std::vector<RunWarning> runWarnings(const Scenario& scenario, const RunRecord& r
             [](const FrameSample& s) { return s.has(kEmergencyBrake) || s.has(kServiceBrake); });
         std::string why;
         std::string key = "driver";
-        if (scenario.driver.speeds.empty()) {
+        if (scenario.driver.speeds.empty() && !scenario.driver.keepsLine) {
             why = ": the scenario gives the speed keeper no [[driver.speed]] entries";
         } else if (braked) {
             why =

@@ -8,6 +8,7 @@
 #include "pattern/pattern_rules.h"
 #include "sim/scenario/beacon_label.h"
 #include "sim/show/limit_reasons.h"
+#include "sim/show/line_words.h"
 #include "sim/text/number_text.h"
 
 namespace velkor::sim {
@@ -114,6 +115,9 @@ std::string flagText(const Scenario& scenario, const RunEvent& event) {
         text += ": " + (event.on ? serviceBrakeReason(event.plugin, event.limit,
                                                       limitContext(scenario, event.targets))
                                  : serviceReleaseReason(event.plugin));
+        if (event.on && !std::isnan(event.gradient)) {
+            text += gradientAgainstPattern(scenario, event.gradient);
+        }
     } else if (event.flag == kApproachWarning && event.on) {
         text += ": " + approachWarningReason(event.plugin);
     } else if (event.flag == kEmergencyBrake && event.on) {
@@ -183,6 +187,10 @@ std::string eventText(const Scenario& scenario, const RunRecord& record, const R
                                      limitContext(scenario, event.targets));
         case RunEvent::What::LimitChanged:
             return limitChangeText(scenario, event);
+        case RunEvent::What::LineLimitEntered:
+        case RunEvent::What::LineLimitLeft:
+            return lineLimitText(scenario.lineLimits[event.index], scenario.train.length,
+                                 event.what == RunEvent::What::LineLimitEntered);
     }
     return {};
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "sim/run/gradient_profile.h"
 #include "sim/scenario/setting_value.h"
+#include "sim/show/line_lanes.h"
 #include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
 #include "sim/text/clock_text.h"
@@ -72,6 +74,7 @@ constexpr Series kTrainSpeed{"Train speed", "#1c7ed6", 2.5, ""};
 constexpr Series kPermitted{"Permitted (pattern) speed", "#f08c00", 2.0, ""};
 constexpr Series kStopCurve{"Stop curve", "#e03131", 1.6, "7 4"};
 constexpr Series kRestrictionCurve{"Restriction curve", "#9c36b5", 1.6, "7 4"};
+constexpr Series kLineLimit{kLineLimitName, kLineLimitColour, 2.0, ""};
 
 // A step of whole clock units (ms) that gives at most about the wanted number of ticks.
 double clockStep(double span, int wanted) {
@@ -151,6 +154,11 @@ public:
             top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted),
                             std::min(finiteOr(s.stopCurve), curveTop),
                             std::min(finiteOr(s.restrictionCurve), curveTop)});
+            if (!scenario.lineLimits.empty()) {  // the line: its limit under the train
+                const double limit =
+                    lineLimitUnder(scenario.lineLimits, s.position, scenario.train.length);
+                top = std::isfinite(limit) ? std::max(top, limit) : top;
+            }
         }
         yStep_ = niceStep(top * 1.08, 6);
         yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
@@ -184,6 +192,7 @@ private:
 
     void axes();
     void lanes();
+    std::vector<GradientPiece> gradientPieces() const;
     void marks();
     struct BeaconLayout {
         std::vector<double> xs;       // the beacons
@@ -320,6 +329,32 @@ void Chart::lanes() {
         }
         y += kLaneHeight + kLaneGap;
     }
+    if (!scenario_.gradients.empty()) {  // the line's gradient, in a lane of its own
+        svg_ += gradientLane(
+            gradientPieces(), [this](double x) { return px(x); }, plotLeft_, plotRight_, y,
+            kLaneHeight);
+    }
+}
+
+// The gradient along the axis: the line's sections on a position axis; on a time axis the
+// gradient at the front, frame by frame.
+std::vector<GradientPiece> Chart::gradientPieces() const {
+    if (axis_ == ChartAxis::Position) {
+        return gradientPiecesOnLine(scenario_.gradients, xMin_, xMax_);
+    }
+    std::vector<GradientPiece> pieces;
+    GradientProfile profile(scenario_.gradients);
+    for (const FrameSample& s : record_.samples) {
+        if (!inWindow(s)) {
+            continue;
+        }
+        const double g = profile.at(s.position);
+        if (pieces.empty() || pieces.back().perMille != g) {
+            pieces.push_back({xOf(s), xOf(s), g});
+        }
+        pieces.back().to = xOf(s);
+    }
+    return pieces;
 }
 
 // Key 0 outside a release at a stop aspect cancels the stop target and the hold after a
@@ -443,7 +478,9 @@ void Chart::legend() {
 }
 
 std::string Chart::draw(const std::string& title) {
-    const double labelsTop = kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + 24;
+    const double gradientLaneSpace = scenario_.gradients.empty() ? 0.0 : kLaneHeight + kLaneGap;
+    const double labelsTop =
+        kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + gradientLaneSpace + 24;
     const BeaconLayout beacons = layOutBeacons();
     const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
     height_ = height;
@@ -488,6 +525,12 @@ std::string Chart::draw(const std::string& title) {
     line(kPermitted, [](const FrameSample& f) { return double(f.permitted); });
     line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
     line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
+    if (!scenario_.lineLimits.empty()) {  // the line's limit the whole train must keep
+        line(kLineLimit, [this](const FrameSample& f) {
+            return lineLimitUnder(scenario_.lineLimits, f.position, scenario_.train.length);
+        });
+        svg_ += lineLimitLegend(plotRight_ - 220, 38);
+    }
     line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
     marks();
     beaconLabels(beacons, labelsTop);
