@@ -99,11 +99,13 @@ TEST(ScenarioFix, RefusesAMoveThatMakesAnotherFinding) {
     EXPECT_EQ(fix.text, "");
 }
 
-TEST(ScenarioFix, RefusesWhenNothingCanBeMoved) {
+TEST(ScenarioFix, WithNothingToMoveKeepsTheText) {
     const std::string route = wellPlacedRoute();
     const Scenario scenario = readRoute(route);
     const ScenarioFix fix = fixScenario(route, "route.toml", scenario, {});
-    EXPECT_EQ(fix.refusal, "no finding advises a beacon that can be moved");
+    EXPECT_EQ(fix.refusal, "");
+    EXPECT_TRUE(fix.moved.empty());
+    EXPECT_EQ(fix.text, route);
 }
 
 // The program: --fix writes the scenario back and says what it moved; --show-run prints one

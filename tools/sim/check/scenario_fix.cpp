@@ -133,7 +133,8 @@ ScenarioFix fixScenario(const std::string& text, const std::string& name, const 
                             " to " + roundedMetres(to));
     }
     if (edits.empty()) {
-        return refuse("no finding advises a beacon that can be moved");
+        fix.text = text;  // nothing to move: the scenario as it is
+        return fix;
     }
     std::sort(edits.begin(), edits.end(),
               [](const Edit& a, const Edit& b) { return a.begin > b.begin; });

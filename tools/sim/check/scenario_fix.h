@@ -13,7 +13,8 @@ namespace velkor::sim {
 
 struct ScenarioFix {
     std::string text;                // the fixed scenario
-    std::vector<std::string> moved;  // "line 48: stop-target beacon moved from 1700 m to 1596 m"
+    std::vector<std::string> moved;  // "line 48: stop-target beacon moved from 1700 m to 1596 m";
+                                     // none when no finding advises a move: text as it was
     std::string refusal;             // not empty: nothing may be written, and why
 };
 

@@ -231,6 +231,9 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         for (const std::string& move : fix.moved) {
             fixed += "moved: " + move + "\n";
         }
+        if (fix.moved.empty()) {
+            fixed += "moved: nothing, as no finding advises moving a beacon\n";
+        }
         fixed += "written: " + fixFile->path() + "\n";
     }
     if (options.recordDir) {
