@@ -232,7 +232,7 @@ void evaluatePattern(double frameDistance) noexcept {
     // within five seconds' run. None of the tests has a side effect, so the cheap ones
     // come first and the braking distances are worked out only when they can decide.
     const int32_t k = p.aspectSpeed[g];
-    bool warn = v > P - 5.0;
+    bool warn = v > P - kWarningWithin;
     if (!warn && p.stopDistance != 0.0 && targetSignal < trainState.currentSignal && v > k) {
         const double a = (v * 50.0) / 36.0;
         warn = ((v * v - squareOfSpeed(k)) / kSquaredSpeedPerMetre) / deceleration + margin >

@@ -23,6 +23,9 @@ inline constexpr double kServiceReleaseBelow = 15.0;  // km/h
 // stop target's aspect is a stop aspect.
 inline constexpr double kEmergencyBelow = 25.0;  // km/h
 
+// The approach warning comes on within this of the permitted speed.
+inline constexpr double kWarningWithin = 5.0;  // km/h
+
 // 2 × 3.6: a deceleration in km/h per s over a distance in m gives a difference of squared
 // speeds in (km/h)²; the curves' braking rate is Pdecelerate times this.
 inline constexpr double kSquaredSpeedPerMetre = 7.2;

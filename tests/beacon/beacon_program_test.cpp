@@ -97,7 +97,9 @@ TEST(BeaconProgram, ExitCodesAndMessages) {
          "options\n"},
         {"encode", 2, "", "velkor-beacon encode: say what to do: aspect, "},
         {"decode 1 2", 2, "", "unexpected argument 2"},
-        {"", 2, "", "say what to do: decode or encode"},
+        {"", 2, "", "say what to do: decode, encode or place"},
+        {"place restriction --from 90 --at 3200", 2, "", "--to is required"},
+        {"place stop-target --from 90 --at 2200", 0, "position = 1596\noptional = 1\n", ""},
         {"encode stop-target --signal 0 --signal 1", 2, "", "--signal is given more than once"},
         {"decode 5 >/dev/full", 1, "",
          "velkor-beacon: cannot write the answer to the standard output: No space left on "

@@ -169,6 +169,11 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         {{"decode", "2147483648"}, "2147483648"},
         {{"decode", "twelve"}, "twelve"},
         {{"encode"}, "say what to do: aspect, stop-aspect"},
+        {{"place", "stop-target", "--from", "90", "--at", "2200", "--pdecelerate", "0"},
+         "Pdecelerate must be above 0"},
+        {{"place", "restriction", "--from", "90", "--to", "45.5", "--at", "3200"}, "whole km/h"},
+        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200", "--margin", "5"},
+         "--margin"},
     };
     for (const RefusalCase& c : cases) {
         const ToolRun refused = run(c.args);
@@ -176,6 +181,48 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         EXPECT_EQ(refused.out, "") << c.args.back();
         EXPECT_NE(refused.err.find(c.reasonPart), std::string::npos)
             << c.args.back() << ": " << refused.err;
+    }
+}
+
+// place: the beacon's position and code, which the placement advice then holds to the metre:
+// no closer than the curve and the approach warning need, and less than a metre further.
+struct PlaceCase {
+    std::vector<std::string> args;
+    const char* lines;  // the scenario lines to paste, after the [[route.beacon]] line
+    double point;
+    double needed;  // m before the point, by the manual's formulas
+};
+
+TEST(BeaconTool, PlaceGivesTheLinesOfABeaconWhereTheAdviceHolds) {
+    const PlaceCase cases[] = {
+        {{"place", "stop-target", "--from", "90", "--at", "2200", "--signal", "B"},
+         "position = 1596\noptional = 1\nsignal = \"B\"\ntarget = \"B\"\n",
+         2200,
+         90.0 * 90.0 / (7.2 * 2.4) + 10 + 90 * 5 / 3.6},
+        {{"place", "stop-target", "--from", "80", "--to", "30", "--at", "1000", "--margin", "0",
+          "--pdecelerate", "3"},
+         "position = 634\noptional = 1\nsignal = 0\ndistance = 366\n",
+         1000,
+         (80.0 * 80 - 30 * 30) / (7.2 * 3) + 80 * 5 / 3.6},
+        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200"},
+         "position = 2750\noptional = -450050\n",
+         3200,
+         (90.0 * 90 - 50 * 50) / (7.2 * 2.4) + 90 * 5 / 3.6},
+        // Already at the restriction's speed: the beacon may lie at its point.
+        {{"place", "restriction", "--from", "40", "--to", "40", "--at", "500"},
+         "position = 500\noptional = -40\n",
+         500,
+         0},
+    };
+    for (const PlaceCase& c : cases) {
+        const ToolRun placed = run(c.args);
+        ASSERT_EQ(placed.exitCode, 0) << placed.err;
+        const std::size_t lines = placed.out.find("position = ");
+        ASSERT_NE(lines, std::string::npos) << placed.out;
+        EXPECT_EQ(placed.out.substr(lines), c.lines) << placed.out;
+        const double position = std::stod(placed.out.substr(lines + 11));
+        EXPECT_GE(c.point - position, c.needed) << placed.out;
+        EXPECT_LT(c.point - position, c.needed + 1.0) << placed.out;
     }
 }
 

@@ -52,6 +52,12 @@ const Reason kReasons[] = {
      "permitted speed follows the restriction curve to 40 km/h from 2450 m"},
     {"ServiceBrakeHeldUnderACurve", "speed = 35", "speed = 55",
      "service brake held below the permitted"},
+    {"ApproachWarningForTheRestriction", "speed = 35", "speed = 55",
+     "APPROACH WARNING: at 70.4 km/h, too fast to brake down at Pdecelerate with 5 s to spare to "
+     "the restriction's 40.0 km/h ahead"},
+    {"ApproachWarningForTheStopTarget", "speed = 35", "speed = 55",
+     "APPROACH WARNING: at 34.6 km/h, too fast to brake down at Pdecelerate with 5 s to spare to "
+     "the stop target's aspect 0 (0 km/h)"},
     {"ServiceBrakeApplied", "speed = 35", "speed = 55",
      "SERVICE BRAKE applied by the protection: 70.3 km/h, above the permitted 70.2 km/h (the "
      "restriction curve to 40 km/h from 2450 m)"},
@@ -72,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Runs, AccountReason, ::testing::ValuesIn(kReasons),
                          [](const ::testing::TestParamInfo<Reason>& info) {
                              return std::string(info.param.name);
                          });
+
+// A service brake held under the stop curve towards a stop aspect lets go only below 15 km/h:
+// the account names no way out that cannot come first (below the stop aspect's 0 km/h).
+TEST(AccountReasons, AHeldBrakeNamesOnlyWaysOutThatCanCome) {
+    const Scenario scenario =
+        readScenarioFile(std::string(VELKOR_EXAMPLES_DIR) + "/careless-approach.toml")
+            .scenario.value();
+    const std::string account = formatAccount(scenario, runScenario(scenario));
+    const std::size_t held = account.find("service brake held below the permitted");
+    ASSERT_NE(held, std::string::npos) << account;
+    const std::string line = account.substr(held, account.find('\n', held) - held);
+    const std::string end = "so it lets go only below 15 km/h";
+    EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+}
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -94,7 +114,13 @@ TEST(AccountFolding, RepeatedBrakesFoldIntoOneLineAndEveryEventShowsThemAll) {
     EXPECT_NE(folded.find("--every-event shows each"), std::string::npos);
     EXPECT_NE(folded.find("protection: "), std::string::npos);
     EXPECT_NE(every.find(std::to_string(applications) + " service brakes"), std::string::npos)
-        << "the summary counts every application";
+        << "shown each, the summary counts every application";
+    // Folded, the summary counts the lines the account shows, and tells how often in all.
+    const std::size_t lines = count(folded, "SERVICE BRAKE applied");
+    EXPECT_NE(folded.find(std::to_string(lines) + " service brake" + (lines == 1 ? "" : "s") +
+                          " (on " + std::to_string(applications) + " times in all)"),
+              std::string::npos)
+        << folded;
 }
 
 TEST(RunChart, LabelsBeaconsWithTheirCodesAndHasALaneForEachIndication) {

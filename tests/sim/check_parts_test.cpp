@@ -148,6 +148,13 @@ const BadCheck kBadChecks[] = {
      "[check]\n[[check.restriction]]\nposition = 2400\ntolerance = 8\n",
      "route.toml:69:12: check.restriction[1].position: no restriction starts at 2400 m (a "
      "restriction beacon's position plus its metres); restrictions start at 2450 m"},
+    {"UnknownRule", "[check]\nerrors = [\"beacon-order\", \"stop-target-far\"]\n",
+     "route.toml:68:27: check.errors[2]: \"stop-target-far\" is no rule of the check (the "
+     "manual's section 8 lists them)"},
+    {"RuleInBothLists",
+     "[check]\nerrors = [\"beacon-order\"]\nwarnings = [\"settings\", \"beacon-order\"]\n",
+     "route.toml:69:25: check.warnings[2]: \"beacon-order\" is named twice in errors and "
+     "warnings"},
     {"TooManyRuns",
      "[check]\ncareless_over = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, "
      "20]\n"
@@ -175,6 +182,7 @@ TEST(CheckTable, SetsItsOwnAxesAndTolerances) {
         wellPlacedRoute() +
             "\n[check]\ndrivers = [\"own\", \"late\"]\nlate_by = [3]\ntrain_braking = [90]\n"
             "settings = [{}, { PEnabled = 2 }]\nrestriction_tolerance = 2\n"
+            "errors = [\"stop-target-not-repeated\"]\nwarnings = [\"restriction-never-cleared\"]\n"
             "[[check.restriction]]\nposition = 2450\ntolerance = 8\n",
         "route.toml");
     ASSERT_TRUE(read.scenario) << read.error;
@@ -187,6 +195,11 @@ TEST(CheckTable, SetsItsOwnAxesAndTolerances) {
     EXPECT_EQ(spec.restrictionTolerance, 2.0);
     ASSERT_EQ(spec.tolerances.size(), 1u);
     EXPECT_EQ(spec.tolerances[0].tolerance, 8.0);
+    ASSERT_EQ(spec.levels.size(), 2u);
+    EXPECT_EQ(spec.levels[0].rule, "stop-target-not-repeated");
+    EXPECT_TRUE(spec.levels[0].error);
+    EXPECT_EQ(spec.levels[1].rule, "restriction-never-cleared");
+    EXPECT_FALSE(spec.levels[1].error);
 }
 
 // Progress: nothing for a sweep shorter than a second; then, off a terminal, a line at each

@@ -31,6 +31,7 @@ struct Misplacement {
     Severity severity;
     const char* marker;                        // the finding's line holds this; nullptr: no line
     std::string (*route)() = wellPlacedRoute;  // the route it changes
+    const char* settings = nullptr;            // replaces "PMaxspeed = 80" when given
 };
 
 const Misplacement kMisplacements[] = {
@@ -58,17 +59,28 @@ const Misplacement kMisplacements[] = {
     {"RestrictionWarningLate", "optional = -450040", "optional = -350040",
      "restriction-warning-late", Severity::Warning, "optional = -350040"},
     {"RestrictionNeverCleared", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
-     "restriction-never-cleared", Severity::Warning, "optional = -450040"},
+     "restriction-never-cleared", Severity::Error, "optional = -450040"},
+    {"RestrictionNeverClearedUnbraked", "[[route.beacon]]\nposition = 2800\noptional = -1\n", "",
+     "restriction-never-cleared", Severity::Warning, "optional = -450040", wellPlacedRoute,
+     "PMaxspeed = 80\nPEnabled = 3"},
     {"AspectWithoutSpeed", "changes = [{ time = 08:02:30, aspect = 5 }]",
-     "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Warning,
+     "changes = [{ time = 08:02:30, aspect = 4 }]", "aspect-without-speed", Severity::Error,
      "name = \"B\""},
+    {"AspectEntryMistyped", "optional = 5080", "optional = 50080", "aspect-entry-typo",
+     Severity::Error, "optional = 50080"},
     {"TwoStopTargetsAtOnePoint", "[[route.beacon]]\nposition = 1494",
      "[[route.beacon]]\nposition = 900\noptional = 1\nsignal = 0\ndistance = 600\n\n"
      "[[route.beacon]]\nposition = 1494",
      "beacon-order", Severity::Warning, "position = 900"},
     {"RestrictionClearedAtItsBeacon", "[[route.beacon]]\nposition = 2800",
      "[[route.beacon]]\nposition = 2000\noptional = -1\n\n[[route.beacon]]\nposition = 2800",
-     "beacon-order", Severity::Warning, "optional = -450040"},
+     "beacon-order", Severity::Error, "optional = -450040"},
+    {"RestrictionEndedBeforeItsPoint", "[[route.beacon]]\nposition = 2800",
+     "[[route.beacon]]\nposition = 2100\noptional = -1\n\n[[route.beacon]]\nposition = 2800",
+     "beacon-order", Severity::Error, "optional = -450040"},
+    {"IgnoredBeaconBesideAnActingOne", "[[route.beacon]]\nposition = 2800",
+     "[[route.beacon]]\nposition = 2000\noptional = 500\n\n[[route.beacon]]\nposition = 2800",
+     "ignored-code", Severity::Warning, "optional = 500"},
     {"StopAspectWithAHigherIndex",
      "optional = 5080\n\n[[route.beacon]]\nposition = 900\noptional = 1\nsignal = \"B\"",
      "optional = 5080\n\n[[route.beacon]]\nposition = 10\noptional = 6000\n\n"
@@ -147,7 +159,10 @@ class PlacementFinding : public ::testing::TestWithParam<Misplacement> {};
 
 TEST_P(PlacementFinding, IsFlaggedAtItsLine) {
     const Misplacement& m = GetParam();
-    const std::string text = replaced(m.route(), m.line, m.by);
+    std::string text = replaced(m.route(), m.line, m.by);
+    if (m.settings != nullptr) {
+        text = replaced(text, "PMaxspeed = 80", m.settings);
+    }
     const Scenario scenario = readRoute(text);
     const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
     const int line = tableLine(text, m.marker);
@@ -184,6 +199,28 @@ TEST(PlacementFindings, ARestrictionThatNeverAppliesIsToldOnce) {
         for (const Finding& f : findings) {
             EXPECT_NE(f.rule.rfind("restriction-", 0), 0u) << clear << findingsText(findings);
         }
+    }
+}
+
+// A mistyped aspect entry (for 5080: aspect 5, 80 km/h) is one finding at the entry, naming
+// the aspect it left with no speed, the signal's line and the entry it likely meant; what
+// follows from it is told under it, not as findings of its own.
+TEST(PlacementFindings, AMistypedAspectEntryIsTheOneRootCause) {
+    for (const char* typo : {"50080", "50800", "50880"}) {
+        const std::string text =
+            replaced(wellPlacedRoute(), "optional = 5080", std::string("optional = ") + typo);
+        const Scenario scenario = readRoute(text);
+        const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+        ASSERT_EQ(findings.size(), 1u) << typo << "\n" << findingsText(findings);
+        const Finding& found = findings.front();
+        EXPECT_EQ(found.rule, "aspect-entry-typo");
+        EXPECT_EQ(found.severity, Severity::Error);
+        EXPECT_EQ(found.where.line, tableLine(text, typo));
+        const std::string signals =
+            "signals A (line " + std::to_string(tableLine(text, "name = \"A\"")) +
+            ") and B (line " + std::to_string(tableLine(text, "name = \"B\"")) + ") show aspect 5";
+        EXPECT_NE(found.what.find(signals), std::string::npos) << found.what;
+        EXPECT_EQ(found.fix, std::string("write 5080 (aspect 5, 80 km/h) instead of ") + typo);
     }
 }
 

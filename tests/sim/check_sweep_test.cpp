@@ -63,15 +63,40 @@ TEST(CheckGrid, TheBuiltInGridVariesDriversTrainsAndAspectTimes) {
     EXPECT_EQ(last.signals[1].changes[0].trigger.time, (8 * 3600 + 160) * 1000);
 }
 
-TEST(CheckGrid, AxesThatCannotChangeARunAreLeftOutAndSaidSo) {
+// Axes that cannot change a run: a train at a stand and no aspect change, with the built-in
+// axes and with a [check] of one value each, which the runs' descriptions must not name.
+struct LeftOutCase {
+    const char* name;
+    const char* check;  // appended to the route
+    std::size_t runs;
+    const char* description;  // of the last run
+};
+
+const LeftOutCase kLeftOut[] = {
+    {"BuiltInAxes", "", 9 * 3, "run 27: late driver (brakes 5 s late), train brakes 120 %"},
+    {"OneValueEach",
+     "\n[check]\ndrivers = [\"own\", \"inattentive\"]\nstart_speed = [120]\nsignal_shift = [10]\n",
+     3, "run 3: the scenario's driver, train brakes 120 %"},
+};
+
+class AxesLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(AxesLeftOut, AreSaidSoAndNamedInNoRun) {
     const Grid grid = buildGrid(
-        readRoute(replaced(wellPlacedRoute(), "changes = [{ time = 08:02:30, aspect = 5 }]", "")));
-    EXPECT_EQ(grid.size(), 9u * 3u);
+        readRoute(replaced(wellPlacedRoute(), "changes = [{ time = 08:02:30, aspect = 5 }]", "") +
+                  GetParam().check));
+    EXPECT_EQ(grid.size(), GetParam().runs);
     ASSERT_EQ(grid.leftOut.size(), 3u);
     EXPECT_NE(grid.leftOut[0].find("start speed"), std::string::npos);
     EXPECT_NE(grid.leftOut[1].find("aspect change"), std::string::npos);
     EXPECT_NE(grid.leftOut[2].find("inattentive"), std::string::npos);
+    EXPECT_EQ(describeRun(grid, grid.size() - 1), GetParam().description);
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, AxesLeftOut, ::testing::ValuesIn(kLeftOut),
+                         [](const ::testing::TestParamInfo<LeftOutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CheckSweep, ForkedWorkersGiveWhatOneProcessGives) {
     const CheckPlan plan = makeCheckPlan(readRoute(weakBrakedRoute()));
@@ -208,6 +233,44 @@ TEST(CheckSweep, AWellPlacedRouteHasNoError) {
     EXPECT_EQ(report.errors, 0u) << reportText(plan, report, sweep.results, {});
     EXPECT_EQ(report.exitCode(), 0);
 }
+
+// A stale stop target is a placement warning only where a repeat can set it right: here the
+// repeat lies before the stop mark, so the train stands past it while B shows stop. Where B
+// clears after the train has passed a repeat close before it, no placement helps: a note.
+struct StaleCase {
+    const char* name;
+    const char* line;  // of the well-placed route, whose repeat at 1494 m moves to 1480 m
+    const char* by;
+    Severity severity;
+};
+
+const StaleCase kStaleCases[] = {
+    {"RepeatBeforeTheStopMark", "title = \"A well-placed route\"", "", Severity::Warning},
+    {"ClearedAfterTheTrainPassedTheRepeat", "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
+     "[[driver.speed]]\nfrom = 1400\nspeed = 70", Severity::Note},
+};
+
+class StaleTarget : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleTarget, IsAWarningOnlyWhereARepeatHelps) {
+    const std::string route =
+        replaced(replaced(wellPlacedRoute(), "position = 1494", "position = 1480"), GetParam().line,
+                 GetParam().by);
+    const CheckPlan plan = makeCheckPlan(readRoute(
+        route + "\n[check]\ndrivers = [\"own\"]\ntrain_braking = [100]\nsignal_shift = [0]\n"));
+    const SweepOutcome sweep = runSweepInProcess(plan);
+    const CheckReport report =
+        assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
+    const Finding* stale = findingOf(report, "stale-stop-target");
+    ASSERT_NE(stale, nullptr) << reportText(plan, report, sweep.results, {});
+    EXPECT_EQ(stale->severity, GetParam().severity) << stale->what;
+    EXPECT_EQ(stale->fix.empty(), GetParam().severity == Severity::Note) << stale->fix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StaleTarget, ::testing::ValuesIn(kStaleCases),
+                         [](const ::testing::TestParamInfo<StaleCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With the protection off (PEnabled 0), an overrun is a warning: the protection was not set
 // to prevent it.

@@ -113,7 +113,56 @@ TEST_F(RunOutputs, ChartHasALaneBarForEachTimeAFlagWasOn) {
         EXPECT_GT(count(svg, "<path fill=\"none\""), 0u);
         EXPECT_EQ(count(svg, "<path fill=\"none\"") + record_.beaconPassages.size(),
                   count(svg, "</title></path>"));
+        // S2 stood at stop as the train came up to it, and cleared before it passed.
+        EXPECT_EQ(count(svg, ">S2 0→3</text>"), 1u);
     }
+}
+
+// The lanes show what happened even where no flag of their own was on: the emergency brake of
+// a vigilance trip, a key 0 that cancelled a stop target, and doors open at a stand as a bar
+// wider than a tick on a position axis.
+TEST(RunChart, LanesShowTheTripsBrakeKeyZeroAndADwell) {
+    struct Case {
+        const char* file;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"/vigilance-and-doors.toml", "<title>Emergency brake (vigilance trip): "},
+        {"/vigilance-and-doors.toml", "width=\"8.0\" height=\"18.0\" fill=\"#2b8a3e\""},
+        {"/../docs/examples/route-check.toml",
+         "<title>key 0 at 08:03:00.0: the stop target and the hold after a stop cancelled"},
+    };
+    for (const Case& c : cases) {
+        const ReadResult read = readScenarioFile(std::string(VELKOR_EXAMPLES_DIR) + c.file);
+        ASSERT_TRUE(read.scenario) << read.error;
+        const std::string svg =
+            drawChart(*read.scenario, runScenario(*read.scenario), "Lanes", ChartAxis::Position);
+        EXPECT_NE(svg.find(c.part), std::string::npos) << c.file << ": " << c.part;
+    }
+}
+
+// The braking curves rise far above PMaxspeed away from their targets: they are drawn to the
+// top of the speed axis, which goes no higher than a step above PMaxspeed and the train's
+// top speed (a restriction 600 m on from a beacon at 110 km/h once stretched it to 250).
+TEST(RunChart, TheSpeedAxisEndsNearPMaxspeed) {
+    const ReadResult read =
+        readScenarioFile(std::string(VELKOR_EXAMPLES_DIR) + "/../docs/examples/restriction.toml");
+    ASSERT_TRUE(read.scenario) << read.error;
+    const RunRecord record = runScenario(*read.scenario);
+    const std::string svg = drawChart(*read.scenario, record, "Restriction", ChartAxis::Position);
+    const std::regex tick(
+        "<text class=\"tick\" x=\"[0-9.]+\" y=\"[0-9.]+\" "
+        "text-anchor=\"end\">([0-9]+)<");
+    double highest = 0.0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), tick); it != std::sregex_iterator();
+         ++it) {
+        highest = std::max(highest, std::stod((*it)[1]));
+    }
+    const double top =
+        std::max(static_cast<double>(integerSetting(read.scenario->settings, "PMaxspeed", 120)),
+                 record.summary.topSpeed);
+    EXPECT_GE(highest, top);
+    EXPECT_LE(highest, 1.3 * top) << "the axis ends at " << highest;
 }
 
 // Every signal and beacon label and lane name of a chart lies inside the picture, however

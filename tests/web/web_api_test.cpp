@@ -178,6 +178,16 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     EXPECT_NE(result.find("\"errors\":4,\"warnings\":1,\"notes\":4,\"exitCode\":1"),
               std::string::npos)
         << result;
+    // Every worst run is named, and each opens as a run: its account and its chart.
+    EXPECT_NE(result.find("\"worstRuns\":[{\"run\":52,\"description\":\"run 52: careless driver"),
+              std::string::npos)
+        << result;
+    ASSERT_EQ(velkor_check_show(51), 0);
+    EXPECT_EQ(part(kVelkorAccount).rfind("velkor-sim check: run 52: careless driver", 0), 0u);
+    EXPECT_NE(part(kVelkorAccount).find("signal B"), std::string::npos);
+    EXPECT_NE(part(kVelkorChartSvg).find("<svg"), std::string::npos);
+    EXPECT_EQ(velkor_check_show(162), 2);
+    EXPECT_EQ(part(kVelkorAccount), "");
 
     // Results that are not every run of the plan once, in order, make no report.
     const std::string missing = chunks[1] + chunks[3] + chunks[0];

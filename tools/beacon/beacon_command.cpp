@@ -6,10 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include "beacon/beacon_place.h"
 #include "beacon/beacon_text.h"
 #include "common/command_line.h"
 #include "pattern/beacon_codes.h"
 #include "plugin/train_state.h"
+#include "settings/settings.h"
 
 namespace velkor::beacon_tool {
 
@@ -88,6 +90,13 @@ struct BeaconCommand::Parts {
     CLI::Option* stopDistance = nullptr;
     CLI::App* immediateZone = nullptr;
     CLI::Option* zoneDistance = nullptr;
+    PlaceRequest place;
+    std::string placeSignal;
+    CLI::App* placeStop = nullptr;
+    CLI::App* placeRestriction = nullptr;
+    CLI::Option* placeSignalOption = nullptr;
+
+    void addPlace();
 
     Parts();
     int execute(std::ostream& out, std::ostream& err);
@@ -150,11 +159,55 @@ BeaconCommand::Parts::Parts() {
         immediateZone
             ->add_option("--distance", r.distance, "distance field: the zone's length less 5 m")
             ->transform(decimalReal());
+
+    addPlace();
+}
+
+void BeaconCommand::Parts::addPlace() {
+    CLI::App* placeApp = app.add_subcommand(
+        "place", "Where a stop-target or restriction beacon must lie, and its scenario lines");
+    placeApp->require_subcommand(1);
+    const auto common = [this](CLI::App* kind, const char* to, const char* at) {
+        kind->add_option("--from", place.approach,
+                         "km/h the train may run at as it reaches the beacon")
+            ->required()
+            ->transform(decimalReal());
+        kind->add_option("--to", place.target, to)->transform(decimalReal());
+        kind->add_option("--at", place.point, at)->required()->transform(decimalReal());
+        kind->add_option("--pdecelerate", place.pdecelerate,
+                         "the setting Pdecelerate, km/h per s (default 2.4)")
+            ->transform(decimalReal());
+    };
+    placeStop = placeApp->add_subcommand("stop-target", "A stop-target beacon (1)");
+    common(placeStop, "km/h of the slowest aspect the target reports (default 0, a stop)",
+           "m: the stop point's position on the line");
+    placeStop->add_option("--margin", place.margin, "the setting Margin, m (default 10)")
+        ->transform(decimalReal());
+    placeSignalOption = placeStop->add_option(
+        "--signal", placeSignal, "the signal at the stop point, by its name in the scenario");
+    placeRestriction =
+        placeApp->add_subcommand("restriction", "A restriction beacon, -(1000 x METRES + SPEED)");
+    common(placeRestriction, "km/h: the restriction's speed",
+           "m: where the restriction starts on the line");
+    placeRestriction->get_option("--to")->required();
 }
 
 int BeaconCommand::Parts::execute(std::ostream& out, std::ostream& err) {
     if (decode->parsed()) {
         out << explainBeaconCode(decodeValue) << '\n';
+        return 0;
+    }
+    if (placeStop->parsed() || placeRestriction->parsed()) {
+        place.kind = placeStop->parsed() ? PlacedKind::StopTarget : PlacedKind::Restriction;
+        if (placeSignalOption->count() > 0) {
+            place.signal = placeSignal;
+        }
+        const PlaceAnswer answer = placeBeacon(place);
+        if (answer.refusal != nullptr) {
+            err << "velkor-beacon: cannot be placed: " << answer.refusal << '\n';
+            return kExitRefused;
+        }
+        out << answer.text;
         return 0;
     }
     BeaconEncoding encoding{0, "no kind of beacon given"};
@@ -206,6 +259,10 @@ int BeaconCommand::run(int argc, const char* const* argv, std::ostream& out, std
     parts_->app.clear();
     parts_->decodeValue = 0;
     parts_->r = EncodeRequest{};
+    const Settings defaults;
+    parts_->place = PlaceRequest{};
+    parts_->place.pdecelerate = defaults.Pdecelerate;
+    parts_->place.margin = defaults.Margin;
     if (const std::optional<int> stop = parseToolCommandLine(parts_->app, argc, argv, out, err)) {
         return *stop;
     }

@@ -53,6 +53,9 @@ inline constexpr int32_t kVelkorPartCount = 0 VELKOR_FOR_EACH_PART(VELKOR_WEB_ON
 //   report as text, Markdown and JSON, and the envelope chart. 0; 2 when the results are not
 //   those of the plan; 3 when the check could not be made (the result part's failure says
 //   why).
+// - velkor_check_show makes run `run` (from 0) of the planned grid alone and gives its
+//   account and its chart in the account and chart parts, as velkor-sim check --show-run
+//   prints and writes them. 0, or 2 without a plan or for a run outside the grid.
 //
 // velkor_part, velkor_part_size: a part of the last call, and its size in bytes.
 #define VELKOR_WEB_DECLARATION(result, name, parameters) result name parameters;

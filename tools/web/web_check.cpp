@@ -9,6 +9,7 @@
 #include "sim/check/check_pipeline.h"
 #include "sim/check/report_format.h"
 #include "sim/check/result_codec.h"
+#include "sim/check/show_run.h"
 #include "sim/scenario/scenario_reader.h"
 #include "web/web_api.h"
 #include "web/web_parts.h"
@@ -150,7 +151,25 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     findings["warnings"] = report.warnings;
     findings["notes"] = report.notes;
     findings["exitCode"] = report.exitCode();
+    findings["worstRuns"] = Json::array();
+    for (std::size_t run : report.worstRuns) {
+        findings["worstRuns"].push_back(
+            {{"run", run + 1}, {"description", describeRun(plan->grid, run)}});
+    }
     json = resultText(findings);
+    return 0;
+}
+
+int32_t velkor_check_show(uint32_t run) {
+    const std::optional<CheckPlan>& plan = checkPlan();
+    partText(kVelkorAccount).clear();
+    partText(kVelkorChartSvg).clear();
+    if (!plan || run >= plan->grid.size()) {
+        return 2;
+    }
+    ShownRun shown = showGridRun(*plan, run);
+    partText(kVelkorAccount) = std::move(shown.account);
+    partText(kVelkorChartSvg) = std::move(shown.chart);
     return 0;
 }
 }

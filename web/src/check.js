@@ -53,6 +53,13 @@ export class CheckPool {
     }
   }
 
+  // Run n (from 1) of the last check's grid, made again on its own: {status: 0, account,
+  // chart}, or {status: 2} when there is no check to take it from.
+  async showRun(n) {
+    if (this.runners.length === 0) return { status: 2 };
+    return this.runners[0].ask({ kind: 'check-show', run: n }, [], CHUNK_LIMIT_MS);
+  }
+
   async checkWith(runners, current, text, name, onProgress) {
     const failed = (answer) => ({ status: answer.status === 2 ? 2 : -1, result: answer.result,
                                   failure: answer.failure ?? 'a worker could not plan the check' });

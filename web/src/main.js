@@ -413,6 +413,7 @@ async function runCheck() {
       envelope.setAttribute('aria-label', `The check's envelope chart of ${answer.grid}`);
       $('envelope').replaceChildren(envelope);
     }
+    showWorstRuns(result.worstRuns);
     $('download-report').disabled = false;
     $('check-results').hidden = false;
     $('check-stale').hidden = !check.changedSince;
@@ -436,6 +437,32 @@ async function runCheck() {
   }
   check.count += 1;
   document.body.dataset.checks = String(check.count);
+}
+
+// A button per worst run of the check: one click shows its chart and account.
+function showWorstRuns(worstRuns) {
+  $('worst-chart').replaceChildren();
+  $('worst-account').hidden = true;
+  const buttons = worstRuns.map(({ run, description }) => {
+    const button = document.createElement('button');
+    button.textContent = `Run ${run}`;
+    button.title = description;
+    button.addEventListener('click', async () => {
+      const shown = await checks.showRun(run);
+      if (shown.status !== 0) return;
+      const chart = importSvg(shown.chart);
+      if (chart) {
+        chart.classList.add('chart-picture');
+        chart.setAttribute('role', 'img');
+        chart.setAttribute('aria-label', `The chart of ${description}`);
+        $('worst-chart').replaceChildren(chart);
+      }
+      $('worst-account').textContent = shown.account;
+      $('worst-account').hidden = false;
+    });
+    return button;
+  });
+  $('worst-runs').replaceChildren('Open a worst run: ', ...buttons);
 }
 
 // Another scenario in the editor, from an example, a file or a link: what was found in the

@@ -110,8 +110,15 @@ function checkReport(module, request) {
   return answer;
 }
 
+// One run of the planned grid on its own: its account and chart, as check --show-run.
+function checkShow(module, request) {
+  const status = module._velkor_check_show(request.run - 1);
+  return status === 0 ? { status, account: textOf(module, PART.account),
+                          chart: textOf(module, PART.chart) } : { status };
+}
+
 const HANDLERS = { run, redraw, 'check-plan': checkPlan, 'check-runs': checkRuns,
-                   'check-report': checkReport };
+                   'check-report': checkReport, 'check-show': checkShow };
 
 onmessage = async (event) => {
   const request = event.data;

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { runsDone, repo, velkorSim, downloaded, browserSession } from './support.mjs';
 
 const folder = join(repo, 'docs', 'examples');
-const scenario = 'route-check.toml';  // the manual's worked example: 81 runs, 2 errors
+const scenario = 'route-check.toml';  // the manual's worked example: 162 runs, 4 errors
 
 const session = browserSession();
 
@@ -63,22 +63,22 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   await checksDone(page, 1);
   await runsDone(page, runsBefore + 1);
   assert.match(await page.$eval('#check-status', (e) => e.textContent),
-               /^Checked 81 runs: .* 2 errors, 2 warnings, 5 notes\.$/);
+               /^Checked 162 runs: .* 4 errors, 1 warning, 4 notes\.$/);
   const seen = await page.evaluate(() => window.progressSeen);
-  const steps = seen.filter(([value, max]) => max === 81 && value > 0 && value < 81);
+  const steps = seen.filter(([value, max]) => max === 162 && value > 0 && value < 162);
   assert.ok(steps.length >= 2, `progress shown along the way: ${JSON.stringify(seen)}`);
   assert.ok(await page.$eval('#check-stale', (e) => !e.hidden), 'the text changed since');
 
   const marked = await page.evaluate(() => window.velkorPage.markedProblems());
   const at = (line, severity, pattern) => marked.some(
     (m) => m.line === line && m.severity === severity && pattern.test(m.message));
-  assert.ok(at(38, 'error', /^check: signal-passed-at-stop: signal B passed at aspect 0 in 3 of 81/),
+  assert.ok(at(53, 'error', /^check: train-against-pattern: stop-target beacon at 1700 m/),
             JSON.stringify(marked));
-  assert.ok(at(54, 'error', /^check: restriction-too-close: .*Fix: move the beacon/));
-  assert.ok(at(48, 'warning', /^check: stop-target-warning-late:/));
-  assert.ok(at(33, 'info', /^check: service-brake: .*signal A/));
+  assert.ok(at(59, 'error', /^check: restriction-too-close: .*Fix: move the beacon/));
+  assert.ok(at(53, 'warning', /^check: stop-target-warning-late:/));
+  assert.ok(at(38, 'info', /^check: service-brake: .*signal A/));
   assert.equal(marked.length, 9);
-  assert.match(await page.$eval('#problems', (e) => e.textContent), /line 54: check: /);
+  assert.match(await page.$eval('#problems', (e) => e.textContent), /line 59: check: /);
 
   assert.equal(await downloaded(page, session.downloads, '#download-report', 'route-check-check.md'),
                expected.report);
@@ -87,6 +87,11 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   assert.ok(await page.$('#envelope svg.chart-picture text'), 'the envelope chart is shown');
   assert.match(await page.$eval('#report', (e) => e.textContent),
                /^velkor-sim check: route-check\.toml \(Branch line/);
+  // One click on a worst run opens its chart and its account.
+  await page.click('#worst-runs button');
+  await page.waitForSelector('#worst-chart svg.chart-picture');
+  assert.match(await page.$eval('#worst-account', (e) => e.textContent),
+               /^velkor-sim check: run 52: careless driver/);
 
   // Another example: the findings of this one go.
   const done = Number(await page.evaluate(() => document.body.dataset.runs));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sim/check/placement.h"
+#include "sim/check/placement_rule.h"
 #include "sim/scenario/beacon_label.h"
 #include "sim/text/number_text.h"
 
@@ -60,7 +61,7 @@ private:
              std::string what, std::string fix, std::size_t runs, std::optional<std::size_t> worst,
              bool measured = true) {
         Finding finding{severity,       rule, where, position, std::move(what),
-                        std::move(fix), runs, worst, measured};
+                        std::move(fix), runs, worst, measured, {}};
         report_.findings.push_back(std::move(finding));
     }
 
@@ -114,13 +115,23 @@ private:
         if (row.staleTargets > 0) {
             const RunResult& worst = results_[*row.staleLimit.run];
             const SignalOutcome& o = worst.signals[s];
-            add(Severity::Warning, "stale-stop-target", signal.where, o.stalePosition,
+            const std::string what =
                 name + " showed another aspect than its stop target was taken at (aspect " +
-                    std::to_string(o.staleAspect) + ") in " + runsText(row.staleTargets, total()) +
-                    ", and the stale target went on limiting the train, down to " +
-                    roundedKmh(row.staleLimit.value) + " from " + roundedMetres(o.stalePosition),
-                "repeat the stop-target beacon a short way before " + signal.name, row.staleTargets,
-                row.staleLimit.run);
+                std::to_string(o.staleAspect) + ") in " + runsText(row.staleTargets, total()) +
+                ", and the stale target went on limiting the train, down to " +
+                roundedKmh(row.staleLimit.value) + " from " + roundedMetres(o.stalePosition);
+            if (repeatCanHelp(s)) {
+                add(Severity::Warning, "stale-stop-target", signal.where, o.stalePosition, what,
+                    "repeat the stop-target beacon a short way before " + signal.name +
+                        ", where trains pass it after it clears",
+                    row.staleTargets, row.staleLimit.run);
+            } else {
+                add(Severity::Note, "stale-stop-target", signal.where, o.stalePosition,
+                    what + ": it changed after the train had passed its last stop-target beacon, " +
+                        roundedMetres(signal.position - plan_.route.lastStopTarget[s]) +
+                        " before it, and no placement tells the protection sooner",
+                    "", row.staleTargets, row.staleLimit.run);
+            }
         }
         runBrakes(
             name, signal.where, signal.position, row.emergencyBrakes, row.serviceBrakes,
@@ -130,6 +141,21 @@ private:
                        : row.staleLimit.run ? row.staleLimit.run
                                             : row.shortestStand.run;
         report_.signals.push_back(row);
+    }
+
+    // A repeat of the signal's stop target would set a stale target right: its last stop-target
+    // beacon lies further before it than a repeat would, or a stop lies beyond that beacon, so
+    // trains stand past it while the signal shows a stop.
+    bool repeatCanHelp(std::size_t s) const {
+        const double signalAt = plan_.scenario.signals[s].position;
+        const double last = plan_.route.lastStopTarget[s];
+        if (signalAt - last > kRepeatWithin) {
+            return true;
+        }
+        const auto& stops = plan_.scenario.driver.stops;
+        return std::any_of(stops.begin(), stops.end(), [&](const Stop& stop) {
+            return stop.position > last && stop.position < signalAt;
+        });
     }
 
     template <typename Emergency, typename Service>
@@ -309,6 +335,14 @@ CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement
     report.runs = results.size();
     report.findings = std::move(placement);
     Assembly(plan, results, report).run();
+    // The [check] table's errors and warnings lists raise or lower a rule.
+    for (Finding& finding : report.findings) {
+        for (const RuleLevel& level : plan.scenario.check.levels) {
+            if (level.rule == finding.rule) {
+                finding.severity = level.error ? Severity::Error : Severity::Warning;
+            }
+        }
+    }
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const Finding& a, const Finding& b) {
                          if (a.severity != b.severity) {
@@ -316,29 +350,29 @@ CheckReport assembleReport(const CheckPlan& plan, std::vector<Finding> placement
                          }
                          return a.where.line < b.where.line;
                      });
+    const auto name = [&report](std::optional<std::size_t> run) {
+        if (run && std::find(report.worstRuns.begin(), report.worstRuns.end(), *run) ==
+                       report.worstRuns.end()) {
+            report.worstRuns.push_back(*run);
+        }
+    };
     for (const Finding& finding : report.findings) {
         (finding.severity == Severity::Error     ? report.errors
          : finding.severity == Severity::Warning ? report.warnings
                                                  : report.notes)++;
-        if (finding.worstRun && finding.severity != Severity::Note &&
-            std::find(report.worstRuns.begin(), report.worstRuns.end(), *finding.worstRun) ==
-                report.worstRuns.end()) {
-            report.worstRuns.push_back(*finding.worstRun);
-        }
+        name(finding.worstRun);
     }
-    if (report.worstRuns.empty()) {
-        for (const SignalRow& row : report.signals) {
-            if (row.worstRun && std::find(report.worstRuns.begin(), report.worstRuns.end(),
-                                          *row.worstRun) == report.worstRuns.end()) {
-                report.worstRuns.push_back(*row.worstRun);
-            }
-        }
-        for (const RestrictionRow& row : report.restrictions) {
-            if (row.excess.run && std::find(report.worstRuns.begin(), report.worstRuns.end(),
-                                            *row.excess.run) == report.worstRuns.end()) {
-                report.worstRuns.push_back(*row.excess.run);
-            }
-        }
+    for (const SignalRow& row : report.signals) {
+        name(row.overrun.run);
+        name(row.shortestStand.run);
+        name(row.staleLimit.run);
+        name(row.worstRun);
+    }
+    for (const RestrictionRow& row : report.restrictions) {
+        name(row.excess.run);
+    }
+    for (const LineLimitRow& row : report.lineLimits) {
+        name(row.excess.run);
     }
     return report;
 }

@@ -23,6 +23,8 @@ constexpr double kRight = 1240;
 constexpr double kTop = 160;
 constexpr double kBottom = 560;
 constexpr double kLabelRow = 15;
+// The beacons' labels start below the axis's name, which no label can then run into.
+constexpr double kBeaconLabelsTop = 40 + kLabelRow;
 constexpr double kCharWidth = 6.4;    // of the 11 px labels, about
 constexpr double kRunOpacity = 0.45;  // of each run's line
 
@@ -66,7 +68,8 @@ public:
 
     std::string draw() {
         const std::vector<std::string> beaconLabels = layBeaconLabels();
-        const double beaconsEnd = kBottom + 40 + laneSpace() + beaconRows_ * kLabelRow;
+        const double beaconsEnd =
+            kBottom + kBeaconLabelsTop + laneSpace() + beaconRows_ * kLabelRow;
         const double legendTop = beaconsEnd + 20;
         const double height = legendTop + 22.0 * static_cast<double>(legendLines()) + 20;
         svg_ =
@@ -133,9 +136,9 @@ private:
         }
         svg_ += "<rect class=\"frame\" x=\"" + number(kLeft) + "\" y=\"" + number(kTop) +
                 "\" width=\"" + number(kRight - kLeft) + "\" height=\"" + number(kBottom - kTop) +
-                "\"/>\n<text class=\"tick\" x=\"" + number(kRight) + "\" y=\"" +
-                number(kBottom + 32) +
-                "\" text-anchor=\"end\">position (m)</text>\n<text "
+                "\"/>\n<text class=\"tick\" x=\"" + number((kLeft + kRight) / 2) + "\" y=\"" +
+                number(kBottom + 34) +
+                "\" text-anchor=\"middle\">position (m)</text>\n<text "
                 "class=\"tick\" x=\"" +
                 number(kLeft - 8) + "\" y=\"" + number(kTop + 4 - 18) +
                 "\" text-anchor=\"end\">km/h</text>\n";
@@ -310,7 +313,8 @@ private:
                 continue;
             }
             const double x = px(position);
-            const double y = kBottom + 40 + laneSpace() + static_cast<double>(rows_[b]) * kLabelRow;
+            const double y = kBottom + kBeaconLabelsTop + laneSpace() +
+                             static_cast<double>(rows_[b]) * kLabelRow;
             svg_ += "<path class=\"beacon\" d=\"M" + number(x) + " " + number(kBottom - 1) +
                     " l-5 -9 h10 z\"/>\n<line stroke=\"#c3fae8\" x1=\"" + number(x) + "\" x2=\"" +
                     number(x) + "\" y1=\"" + number(kBottom + 20) + "\" y2=\"" + number(y - 9) +

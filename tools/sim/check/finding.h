@@ -26,6 +26,13 @@ constexpr const char* severityName(Severity severity) {
     return "note";
 }
 
+// Where a placement finding advises its beacon to go: far enough for the curve and the
+// approach warning, the point it refers to kept.
+struct BeaconMove {
+    std::size_t beacon = 0;  // in the scenario's beacons
+    double to = 0.0;         // m, the beacon's new position
+};
+
 struct Finding {
     Severity severity = Severity::Warning;
     std::string rule;  // the placement rule or run finding it comes from, as the docs name it
@@ -36,6 +43,7 @@ struct Finding {
     std::size_t runs = 0;                 // runs that show it; 0 for a placement finding
     std::optional<std::size_t> worstRun;  // the worst of them, or the first
     bool measured = false;                // worstRun is the worst by a measure, not the first
+    std::optional<BeaconMove> move;       // a beacon that --fix moves
 };
 
 }  // namespace velkor::sim

@@ -63,11 +63,13 @@ Grid buildGrid(const Scenario& scenario) {
     grid.startSpeed = spec.startSpeed;
     grid.signalShift = spec.signalShift;
     grid.settings = spec.settings;
-    if (scenario.train.startSpeed == 0.0 && grid.startSpeed.size() > 1) {
+    // An axis that cannot change a run goes, even of one value: else the runs' descriptions
+    // would name a start speed or a shift that does nothing.
+    if (scenario.train.startSpeed == 0.0 && grid.startSpeed != std::vector<double>{100.0}) {
         grid.startSpeed = {100.0};
         grid.leftOut.push_back("start speed: the train starts at a stand");
     }
-    if (!anyAspectChanges(scenario) && grid.signalShift.size() > 1) {
+    if (!anyAspectChanges(scenario) && grid.signalShift != std::vector<double>{0.0}) {
         grid.signalShift = {0.0};
         grid.leftOut.push_back("aspect change times: no signal changes its aspect");
     }

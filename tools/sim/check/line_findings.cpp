@@ -27,8 +27,8 @@ std::string deceleration(double value) {
 
 void add(std::vector<Finding>& findings, Severity severity, const char* rule, SourcePlace where,
          double position, std::string what, std::string fix) {
-    findings.push_back(
-        Finding{severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false});
+    findings.push_back(Finding{
+        severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false, {}});
 }
 
 std::string limitName(const LineLimit& limit) {

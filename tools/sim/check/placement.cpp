@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "pattern/beacon_codes.h"
@@ -19,8 +21,6 @@ namespace {
 
 // A train within this of a beacon when it stands at a stop stands on it.
 constexpr double kStandsOn = 5.0;  // m
-// A stop-target beacon this close before its signal counts as its repeat.
-constexpr double kRepeatWithin = 50.0;  // m
 
 bool actsOnlyMoving(const Beacon& beacon) {
     return decodeBeaconCode(beacon.optional).range->onlyWhileMoving;
@@ -40,6 +40,7 @@ public:
         margin_ = integerSetting(scenario.settings, "Margin", defaults.Margin);
         pdecelerate_ = realSetting(scenario.settings, "Pdecelerate", defaults.Pdecelerate);
         learnAspects();
+        findTypos();
         line_.emplace(scenario, route, pdecelerate_);
     }
 
@@ -61,10 +62,32 @@ private:
                (!s_.run.untilPosition || beacon.position <= *s_.run.untilPosition);
     }
 
+    // A fault that leaves line unprotected or a restriction cancelled: an error while the
+    // protection brakes on overspeed (PEnabled 1 or 2), else a warning.
+    Severity harm() const {
+        return enabled_ == 1 || enabled_ == 2 ? Severity::Error : Severity::Warning;
+    }
+
     void add(Severity severity, const char* rule, SourcePlace where, double position,
              std::string what, std::string fix) {
-        findings_.push_back(Finding{
-            severity, rule, where, position, std::move(what), std::move(fix), 0, {}, false});
+        if (knockOnAspect_ >= 0) {
+            // It follows from a mistyped aspect entry: told under that finding.
+            knockOn_[knockOnAspect_].push_back(std::string(rule) + " (line " +
+                                               std::to_string(where.line) + ")");
+            pendingMove_.reset();
+            return;
+        }
+        findings_.push_back(Finding{severity,
+                                    rule,
+                                    where,
+                                    position,
+                                    std::move(what),
+                                    std::move(fix),
+                                    0,
+                                    {},
+                                    false,
+                                    pendingMove_});
+        pendingMove_.reset();
     }
 
     // The aspect speeds the route's aspect entries teach, in route order, beacon by beacon.
@@ -84,6 +107,87 @@ private:
         }
         finalSpeeds_ = speed;
         finalKnown_ = known;
+    }
+
+    // An aspect entry that gives a speed to an aspect no signal shows, beside an aspect a
+    // signal shows and no entry gives a speed: most likely the entry mistyped.
+    void findTypos() {
+        std::set<int32_t> shown;
+        for (const Signal& signal : s_.signals) {
+            for (int32_t aspect : aspectsOf(signal)) {
+                shown.insert(aspect);
+            }
+        }
+        std::vector<std::size_t> unshown;  // entries for aspects no signal shows
+        for (std::size_t b = 0; b < s_.beacons.size(); ++b) {
+            const Beacon& beacon = s_.beacons[b];
+            const BeaconCode code = decodeBeaconCode(beacon.optional);
+            if (isPatternBeacon(beacon) && code.range->kind == BeaconKind::AspectEntry &&
+                reported(beacon) && shown.count(code.aspect) == 0) {
+                unshown.push_back(b);
+            }
+        }
+        std::vector<int32_t> missing;  // aspects shown with no speed
+        for (int32_t aspect : shown) {
+            if (aspect != 0 && !finalKnown_[static_cast<std::size_t>(aspect)]) {
+                missing.push_back(aspect);
+            }
+        }
+        for (int32_t aspect : missing) {
+            std::optional<std::size_t> likely;
+            for (std::size_t b : unshown) {
+                if (!intendedCode(s_.beacons[b].optional, aspect).empty()) {
+                    likely = b;
+                    break;
+                }
+            }
+            if (!likely && unshown.size() == 1 && missing.size() == 1) {
+                likely = unshown.front();
+            }
+            if (likely) {
+                typoOf_[aspect] = *likely;
+            }
+        }
+    }
+
+    // The aspect entry for this aspect that the code becomes with one digit left out, or "".
+    // Likeliest first: a digit typed twice (one of a pair left out), from the end, with a
+    // speed the line allows; then any digit.
+    std::string intendedCode(int32_t optional, int32_t aspect) const {
+        const std::string digits = std::to_string(optional);
+        const auto doubled = [&digits](std::size_t i) {
+            return (i > 0 && digits[i - 1] == digits[i]) ||
+                   (i + 1 < digits.size() && digits[i + 1] == digits[i]);
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (std::size_t i = digits.size(); i-- > 0;) {
+                if (pass < 2 && !doubled(i)) {
+                    continue;
+                }
+                std::string shorter = digits.substr(0, i) + digits.substr(i + 1);
+                if (shorter.empty() || shorter.front() == '0' || shorter.front() == '-') {
+                    continue;
+                }
+                const BeaconCode code = decodeBeaconCode(std::stoi(shorter));
+                if (code.range->kind == BeaconKind::AspectEntry && code.aspect == aspect &&
+                    (pass != 0 || code.speed <= maxSpeed_)) {
+                    return shorter;
+                }
+            }
+        }
+        return "";
+    }
+
+    // While a finding about these aspects is made, it is told under the mistyped entry that
+    // left one of them with no speed.
+    void tellUnderTypo(const std::vector<int32_t>& aspects) {
+        knockOnAspect_ = -1;
+        for (int32_t aspect : aspects) {
+            if (typoOf_.count(aspect) != 0) {
+                knockOnAspect_ = aspect;
+                return;
+            }
+        }
     }
 
     struct Learned {
@@ -292,10 +396,8 @@ private:
 
     void stopTargetFindings(std::size_t b) {
         const Beacon& beacon = s_.beacons[b];
-        const Learned& learned = learnedAt_[b];
         const std::string at = "stop-target beacon at " + roundedMetres(beacon.position);
         std::vector<int32_t> targetAspects;
-        const int signal = route_.stopTargetSignal[b];
         if (beacon.signalIndex >= 0) {
             targetAspects = aspectsOf(s_.signals[static_cast<std::size_t>(beacon.signalIndex)]);
         } else {
@@ -308,6 +410,22 @@ private:
             }
             targetAspects = {beacon.signalValue};
         }
+        std::vector<int32_t> involved = targetAspects;
+        if (const Signal* here = sectionSignal(beacon.position)) {
+            for (int32_t aspect : aspectsOf(*here)) {
+                involved.push_back(aspect);
+            }
+        }
+        tellUnderTypo(involved);
+        stopTargetChecks(b, targetAspects);
+        knockOnAspect_ = -1;
+    }
+
+    void stopTargetChecks(std::size_t b, const std::vector<int32_t>& targetAspects) {
+        const Beacon& beacon = s_.beacons[b];
+        const Learned& learned = learnedAt_[b];
+        const std::string at = "stop-target beacon at " + roundedMetres(beacon.position);
+        const int signal = route_.stopTargetSignal[b];
         const double distance = beacon.distance;
         const double stopPoint = beacon.position + distance;
         const std::string toward =
@@ -392,7 +510,7 @@ private:
                                std::to_string(restriction.speed) + " km/h from " +
                                roundedMetres(restriction.start) + ")";
         if (restriction.end == kNeverCleared) {
-            add(Severity::Warning, "restriction-never-cleared", beacon.where, beacon.position,
+            add(harm(), "restriction-never-cleared", beacon.where, beacon.position,
                 at + " is never cleared: the restriction holds to the end of the run",
                 "place a clear beacon (-1) where the train's rear has left the restricted "
                 "section");
@@ -400,24 +518,28 @@ private:
             // A clear beacon at the restriction's own beacon is told among the beacons at one
             // point; and a restriction that never applies needs no braking distance.
             if (restriction.end != beacon.position) {
-                add(Severity::Warning, "beacon-order", beacon.where, beacon.position,
+                add(harm(), "beacon-order", beacon.where, beacon.position,
                     at + " is ended at " + roundedMetres(restriction.end) +
                         " before its point: the restriction never applies",
                     "move the beacon that ends it beyond " + roundedMetres(restriction.start));
             }
             return;
         }
-        const std::optional<double> v = lineSpeedAt(b);
-        if (!v || !(pdecelerate_ > 0.0)) {
-            return;
+        if (const Signal* here = sectionSignal(beacon.position)) {
+            tellUnderTypo(aspectsOf(*here));
         }
-        const double distance = restriction.start - beacon.position;
-        distanceFindings(beacon, "restriction", at, distance,
-                         restrictionDistance(*v, restriction.speed, pdecelerate_, line_->buildUp()),
-                         *v, restriction.speed, "", false);
-        line_->approachFindings({&beacon, at, distance, restriction.start, *v,
-                                 static_cast<double>(restriction.speed), 0.0},
-                                findings_);
+        const std::optional<double> v = lineSpeedAt(b);
+        if (v && pdecelerate_ > 0.0) {
+            const double distance = restriction.start - beacon.position;
+            distanceFindings(
+                beacon, "restriction", at, distance,
+                restrictionDistance(*v, restriction.speed, pdecelerate_, line_->buildUp()), *v,
+                restriction.speed, "", false);
+            line_->approachFindings({&beacon, at, distance, restriction.start, *v,
+                                     static_cast<double>(restriction.speed), 0.0},
+                                    findings_);
+        }
+        knockOnAspect_ = -1;
     }
 
     void distanceFindings(const Beacon& beacon, const std::string& kind, const std::string& at,
@@ -436,6 +558,10 @@ private:
             "from " + describeSpeed(v) + " down to " +
             (targetName.empty() ? describeSpeed(target)
                                 : targetName + " (" + describeSpeed(target) + ")");
+        if (tooClose || warningLate) {
+            pendingMove_ = BeaconMove{static_cast<std::size_t>(&beacon - s_.beacons.data()),
+                                      beacon.position + distance - std::ceil(withWarning)};
+        }
         if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,
                 at + " lies " + roundedMetres(distance) + " before its point; braking " + from +
@@ -462,8 +588,11 @@ private:
             const std::vector<int32_t> aspects = aspectsOf(signal);
             // Aspects with no speed.
             for (int32_t aspect : aspects) {
-                if (aspect != 0 && !finalKnown_[static_cast<std::size_t>(aspect)]) {
-                    add(Severity::Warning, "aspect-without-speed", signal.where, signal.position,
+                if (aspect != 0 && !finalKnown_[static_cast<std::size_t>(aspect)] &&
+                    typoOf_.count(aspect) != 0) {
+                    typoFinding(aspect);
+                } else if (aspect != 0 && !finalKnown_[static_cast<std::size_t>(aspect)]) {
+                    add(harm(), "aspect-without-speed", signal.where, signal.position,
                         "signal " + signal.name + " shows aspect " + std::to_string(aspect) +
                             ", and no beacon gives aspect " + std::to_string(aspect) +
                             " a speed: no limit holds while it shows it",
@@ -507,6 +636,51 @@ private:
         }
     }
 
+    // The one finding for a mistyped aspect entry, the first time a signal shows the aspect
+    // it left with no speed: the entry, every signal that shows the aspect, and the findings
+    // that follow from it.
+    void typoFinding(int32_t aspect) {
+        if (!typoTold_.insert(aspect).second) {
+            return;
+        }
+        const Beacon& entry = s_.beacons[typoOf_.at(aspect)];
+        const BeaconCode code = decodeBeaconCode(entry.optional);
+        std::vector<std::string> showing;
+        for (const Signal& signal : s_.signals) {
+            const std::vector<int32_t> shows = aspectsOf(signal);
+            if (std::find(shows.begin(), shows.end(), aspect) != shows.end()) {
+                showing.push_back(signal.name + " (line " + std::to_string(signal.where.line) +
+                                  ")");
+            }
+        }
+        std::string signals = showing.size() == 1 ? "signal " : "signals ";
+        for (std::size_t i = 0; i < showing.size(); ++i) {
+            signals += (i == 0 ? "" : i + 1 == showing.size() ? " and " : ", ") + showing[i];
+        }
+        const std::string meant = intendedCode(entry.optional, aspect);
+        std::string what =
+            "aspect entry " + std::to_string(entry.optional) + " at " +
+            roundedMetres(entry.position) + " gives aspect " + std::to_string(code.aspect) +
+            " a speed, and no signal shows aspect " + std::to_string(code.aspect) + "; " + signals +
+            (showing.size() == 1 ? " shows aspect " : " show aspect ") + std::to_string(aspect) +
+            ", and no beacon gives it a speed, so no limit holds while it shows "
+            "it: the entry is likely mistyped";
+        const auto knockOn = knockOn_.find(aspect);
+        if (knockOn != knockOn_.end()) {
+            std::string list;
+            for (const std::string& finding : knockOn->second) {
+                list += (list.empty() ? "" : ", ") + finding;
+            }
+            what += "; this also gives " + list;
+        }
+        add(harm(), "aspect-entry-typo", entry.where, entry.position, what,
+            meant.empty() ? "give aspect " + std::to_string(aspect) + " its speed in this entry (" +
+                                std::to_string(aspect) + "000 + speed)"
+                          : "write " + meant + " (aspect " + std::to_string(aspect) + ", " +
+                                describeSpeed(decodeBeaconCode(std::stoi(meant)).speed) +
+                                ") instead of " + std::to_string(entry.optional));
+    }
+
     // Beacons at one point: a later one that replaces or clears an earlier one cancels it.
     void orderFindings() {
         const auto& beacons = s_.beacons;
@@ -520,7 +694,12 @@ private:
                 for (std::size_t b = a + 1; b <= last; ++b) {
                     const char* how = cancels(beacons[a], beacons[b]);
                     if (how != nullptr) {
-                        add(Severity::Warning, "beacon-order", beacons[a].where,
+                        // Only a stop target or an aspect entry replaced by one of its kind
+                        // leaves the line protected, by the later one.
+                        const bool harmless = std::strcmp(how, "replaced") == 0 &&
+                                              decodeBeaconCode(beacons[a].optional).range->kind !=
+                                                  BeaconKind::RestrictionTarget;
+                        add(harmless ? Severity::Warning : harm(), "beacon-order", beacons[a].where,
                             beacons[a].position,
                             "beacon at " + roundedMetres(beacons[a].position) + " (" +
                                 beaconLabel(s_, beacons[a]) + ") is " + how +
@@ -573,6 +752,11 @@ private:
     std::array<int32_t, 256> finalSpeeds_{};
     std::array<bool, 256> finalKnown_{};
     std::vector<Finding> findings_;
+    std::map<int32_t, std::size_t> typoOf_;  // aspect with no speed: the likely mistyped entry
+    std::set<int32_t> typoTold_;
+    std::map<int32_t, std::vector<std::string>> knockOn_;  // findings that follow from it
+    std::optional<BeaconMove> pendingMove_;                // for the finding now made
+    int32_t knockOnAspect_ = -1;                           // findings now made follow from it
 };
 
 }  // namespace

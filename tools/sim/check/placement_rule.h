@@ -4,43 +4,19 @@
 // worked example; tests/docs/manual_tables_test.cpp holds the manual to it.
 #pragma once
 
-#include "pattern/pattern_rules.h"
+#include "common/placement_distances.h"
 
 namespace velkor::sim {
 
-// The approach warning comes this long before the curve.
-inline constexpr double kWarningSeconds = 5.0;
+using velkor::brakingDistance;
+using velkor::buildUpDistance;
+using velkor::kWarningSeconds;
+using velkor::restrictionDistance;
+using velkor::stopTargetDistance;
+using velkor::warningDistance;
 
-// Metres to brake from v down to the target speed at Pdecelerate: (v² - L²) / (7.2 x
-// Pdecelerate); 0 when v is not above the target speed.
-constexpr double brakingDistance(double v, double target, double pdecelerate) {
-    return v <= target ? 0.0 : (v * v - target * target) / (kSquaredSpeedPerMetre * pdecelerate);
-}
-
-// The metres the approach warning needs on top: v x 5 / 3.6.
-constexpr double warningDistance(double v) {
-    return v * kWarningSeconds / 3.6;
-}
-
-// The metres a brake that builds up over t seconds costs on top, from v: the deceleration
-// rises linearly, so the train runs half of v × t ÷ 3.6 as if unbraked: v × t ÷ 7.2.
-constexpr double buildUpDistance(double v, double buildUp) {
-    return v * buildUp / kSquaredSpeedPerMetre;
-}
-
-// The shortest distance from a stop-target beacon to its stop point, and from a restriction
-// beacon to the restriction's point (no margin), for a train whose brake builds up over
-// buildUp seconds.
-constexpr double stopTargetDistance(double v, double target, double pdecelerate, double margin,
-                                    double buildUp = 0.0) {
-    const double distance = brakingDistance(v, target, pdecelerate) + margin;
-    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
-}
-constexpr double restrictionDistance(double v, double target, double pdecelerate,
-                                     double buildUp = 0.0) {
-    const double distance = brakingDistance(v, target, pdecelerate);
-    return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
-}
+// A stop-target beacon this close before its signal counts as its repeat, m.
+inline constexpr double kRepeatWithin = 50.0;
 
 // The rules as the manual writes them.
 inline constexpr const char* kStopTargetFormulaText =

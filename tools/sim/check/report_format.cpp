@@ -266,6 +266,16 @@ std::string reportText(const CheckPlan& plan, const CheckReport& report,
     if (!report.lineLimits.empty()) {
         out += "\nLine limits (the whole train)\n" + lineLimitTable(plan, report).text();
     }
+    if (!report.worstRuns.empty()) {
+        out += "\nWorst runs\n";
+    }
+    for (std::size_t run : report.worstRuns) {
+        out += "  " + describeRun(plan.grid, run) + "\n";
+        const auto recording = recordings.find(run);
+        if (recording != recordings.end()) {
+            out += "    recorded: " + recording->second + "\n";
+        }
+    }
     (void)results;
     return out;
 }
@@ -306,6 +316,17 @@ std::string reportMarkdown(const CheckPlan& plan, const CheckReport& report,
     }
     if (!report.lineLimits.empty()) {
         out += "\n## Line limits (the whole train)\n\n" + lineLimitTable(plan, report).markdown();
+    }
+    if (!report.worstRuns.empty()) {
+        out += "\n## Worst runs\n\n";
+    }
+    for (std::size_t run : report.worstRuns) {
+        out += "- " + describeRun(plan.grid, run) + ".";
+        const auto recording = recordings.find(run);
+        if (recording != recordings.end()) {
+            out += " Recorded in `" + recording->second + "`.";
+        }
+        out += "\n";
     }
     (void)results;
     return out;

@@ -14,6 +14,8 @@
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
+#include "sim/check/scenario_fix.h"
+#include "sim/check/show_run.h"
 #include "sim/check/sweep_workers.h"
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
@@ -38,6 +40,29 @@ const std::string kCheckName = std::string(kToolName) + " check";
 int refuse(std::FILE* err, const std::string& message) {
     std::fprintf(err, "%s: %s\n", kCheckName.c_str(), message.c_str());
     return kCheckNotMade;
+}
+
+// One run of the grid, its account on out and its chart in its file.
+int showCheckRun(const CheckPlan& plan, std::size_t run, const std::optional<std::string>& chart,
+                 std::FILE* out, std::FILE* err) {
+    if (run < 1 || run > plan.grid.size()) {
+        return refuse(err, "--show-run " + std::to_string(run) + ": give a run from 1 to " +
+                               std::to_string(plan.grid.size()));
+    }
+    const std::string path = chart ? *chart : "run-" + std::to_string(run) + ".svg";
+    const ShownRun shown = showGridRun(plan, run - 1);
+    OutputSet outputs;
+    OutputFile& file = outputs.add(path);
+    if (!outputs.open()) {
+        return refuse(err, outputs.error());
+    }
+    file.write(shown.chart);
+    std::fwrite(shown.account.data(), 1, shown.account.size(), out);
+    if (!outputs.commit()) {
+        return refuse(err, outputs.error());
+    }
+    std::fprintf(out, "chart: %s\n", path.c_str());
+    return kCheckPassed;
 }
 
 // The folder --record-worst names, made when it is not there and then noted, so that an
@@ -89,6 +114,9 @@ std::string refuseOutputs(const CheckOptions& options) {
     if (options.recordDir) {
         named.push_back({"--record-worst", *options.recordDir, true});
     }
+    if (options.fixTo) {
+        named.push_back({"--fix-to", *options.fixTo});
+    }
     if (std::string refusal = refuseOutputNames(named, options.scenarioPath); !refusal.empty()) {
         return refusal;
     }
@@ -120,6 +148,12 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
                                numberText(kLeastHangAfter) + " to " + numberText(kMostHangAfter) +
                                " seconds");
     }
+    if (options.fix && options.fixTo) {
+        return refuse(err, "--fix and --fix-to: give one (--fix writes the scenario back)");
+    }
+    if (options.fix && options.scenarioPath == "-") {
+        return refuse(err, "--fix: the scenario comes from the standard input; give --fix-to FILE");
+    }
     if (const std::string refusal = refuseOutputs(options); !refusal.empty()) {
         return refuse(err, refusal);
     }
@@ -134,6 +168,10 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (!read.scenario) {
         return refuse(err, read.error);
     }
+    const CheckPlan plan = makeCheckPlan(*read.scenario);
+    if (options.showRun) {
+        return showCheckRun(plan, *options.showRun, options.chartPath, out, err);
+    }
     // Every output file to its temporary before the first run, so that one that cannot be
     // written stops the check before it starts; none is put in place before all are
     // complete. The recordings join them when the worst runs are known.
@@ -146,6 +184,9 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         reports.emplace_back(&outputs.add(report), json);
     }
     OutputFile* chartFile = options.chartPath ? &outputs.add(*options.chartPath) : nullptr;
+    OutputFile* fixFile = options.fix || options.fixTo
+                              ? &outputs.add(options.fixTo ? *options.fixTo : options.scenarioPath)
+                              : nullptr;
     wanted.chart = chartFile != nullptr;
     wanted.recordDir = options.recordDir;
     if (!outputs.open()) {
@@ -163,7 +204,6 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
                                    within.string() + ": " + std::strerror(errno));
         }
     }
-    const CheckPlan plan = makeCheckPlan(*read.scenario);
     SweepProgress progress(err, ::isatty(::fileno(err)) == 1);
     SweepOptions sweepOptions(options.jobs ? *options.jobs : coreCount());
     sweepOptions.stallSeconds = options.hangAfter.value_or(kStallSeconds);
@@ -175,8 +215,27 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (!outcome.failure.empty()) {
         return refuse(err, outcome.failure);
     }
+    ScenarioFix fix;
+    if (fixFile != nullptr) {
+        fix = fixScenario(source.text, source.name, plan.scenario, outcome.report.findings);
+        if (!fix.refusal.empty()) {
+            return refuse(err, std::string(options.fix ? "--fix" : "--fix-to") +
+                                   ": the scenario is not changed: " + fix.refusal);
+        }
+    }
     std::vector<std::pair<OutputFile*, const std::string*>> texts;
     std::optional<RecordFolder> recordFolder;
+    std::string fixed;
+    if (fixFile != nullptr) {
+        texts.emplace_back(fixFile, &fix.text);
+        for (const std::string& move : fix.moved) {
+            fixed += "moved: " + move + "\n";
+        }
+        if (fix.moved.empty()) {
+            fixed += "moved: nothing, as no finding advises moving a beacon\n";
+        }
+        fixed += "written: " + fixFile->path() + "\n";
+    }
     if (options.recordDir) {
         recordFolder.emplace(*options.recordDir);
         if (const std::string failure = recordFolder->make(); !failure.empty()) {
@@ -208,6 +267,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     if (recordFolder) {
         recordFolder->keep();
     }
+    std::fwrite(fixed.data(), 1, fixed.size(), out);
     return outcome.report.exitCode();
 }
 
@@ -243,6 +303,17 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
         app.add_option("--record-worst", a.recordDir,
                        "Write each worst run as a call script for velkor-replay into this folder")
             ->type_name("DIR");
+    app.add_flag("--fix", a.options.fix,
+                 "Write the scenario back with each movable beacon moved where its finding "
+                 "advises");
+    a.fixToOption =
+        app.add_option("--fix-to", a.fixTo, "Write the scenario so fixed to FILE instead")
+            ->type_name("FILE");
+    a.showRunOption = app.add_option("--show-run", a.showRun,
+                                     "Make only run N: print its account, write its chart "
+                                     "(--chart FILE, else run-N.svg)")
+                          ->type_name("N")
+                          ->transform(decimalInteger());
 }
 
 int checkCommand(CheckArguments& a) {
@@ -255,6 +326,10 @@ int checkCommand(CheckArguments& a) {
     a.options.reportPaths = a.reports;
     a.options.chartPath = given(a.chartOption, a.chart);
     a.options.recordDir = given(a.recordOption, a.recordDir);
+    a.options.fixTo = given(a.fixToOption, a.fixTo);
+    if (a.showRunOption->count() > 0) {
+        a.options.showRun = a.showRun;
+    }
     const int status = runCheckCommand(a.options, stdout, stderr);
     if (const std::string failure = finishStandardOutput(); !failure.empty()) {
         return fail(kCheckName, kCheckNotMade,

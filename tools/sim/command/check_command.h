@@ -36,6 +36,9 @@ struct CheckOptions {
     std::vector<std::string> reportPaths;  // .md or .json, one of each at most
     std::optional<std::string> chartPath;  // the envelope chart, SVG
     std::optional<std::string> recordDir;  // the worst runs as call scripts
+    bool fix = false;                      // the scenario written back with beacons moved
+    std::optional<std::string> fixTo;      // the fixed scenario written here instead
+    std::optional<std::size_t> showRun;    // only this run (from 1): its account and chart
 };
 
 int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err);
@@ -48,11 +51,15 @@ struct CheckArguments {
     std::vector<std::string> reports;
     std::string chart;
     std::string recordDir;
+    std::string fixTo;
+    std::size_t showRun = 0;
     const CLI::Option* jobsOption = nullptr;
     const CLI::Option* hangOption = nullptr;
     const CLI::Option* reportOption = nullptr;
     const CLI::Option* chartOption = nullptr;
     const CLI::Option* recordOption = nullptr;
+    const CLI::Option* fixToOption = nullptr;
+    const CLI::Option* showRunOption = nullptr;
 };
 
 void addCheckOptions(CLI::App& app, CheckArguments& a);

@@ -25,6 +25,14 @@ struct RestrictionTolerance {
     SourcePlace where;
 };
 
+// A rule raised to an error or lowered to a warning by the [check] table's `errors` or
+// `warnings` list, whatever level the check gives it.
+struct RuleLevel {
+    std::string rule;  // as kCheckRuleNames names it
+    bool error = false;
+    SourcePlace where;
+};
+
 struct CheckSpec {
     // Driver kinds by their names; every kind, in the order of their table, by default.
     std::vector<std::string> drivers = allDriverKindNames();
@@ -38,8 +46,9 @@ struct CheckSpec {
     std::vector<SettingsVariant> settings{SettingsVariant{}};
     double restrictionTolerance = 5.0;  // km/h
     std::vector<RestrictionTolerance> tolerances;
-    bool given = false;  // the scenario has a [check] table
-    SourcePlace where;   // of the [check] table
+    std::vector<RuleLevel> levels;  // from `errors`, then `warnings`
+    bool given = false;             // the scenario has a [check] table
+    SourcePlace where;              // of the [check] table
 };
 
 // The most runs a grid may have.

@@ -6,6 +6,7 @@
 #include "pattern/beacon_codes.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "sim/scenario/check_rules.h"
 #include "sim/scenario/scenario.h"
 #include "sim/text/number_text.h"
 
@@ -163,6 +164,40 @@ std::vector<RestrictionTolerance> tolerances(const Fields& f, const Scenario& sc
     return result;
 }
 
+// The rules the `errors` or `warnings` list names, each a known rule, none in both lists.
+void ruleLevels(const Fields& f, std::string_view key, bool error, std::vector<RuleLevel>& levels) {
+    const toml::node* node = f.find(key);
+    if (node == nullptr) {
+        return;
+    }
+    const auto* array = node->as_array();
+    if (array == nullptr) {
+        f.fail(key, "must be a list of rule names, such as [\"stop-target-not-repeated\"]");
+    }
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const toml::node& item = *array->get(i);
+        const std::string itemKey = f.itemPath(key, i);
+        const auto* text = item.as_string();
+        if (text == nullptr) {
+            f.source().fail(item.source(), itemKey, "must be a rule name in quotes");
+        }
+        const std::string name = text->get();
+        if (!isCheckRuleName(name)) {
+            f.source().fail(item.source(), itemKey,
+                            "\"" + name +
+                                "\" is no rule of the check (the manual's section 8 "
+                                "lists them)");
+        }
+        for (const RuleLevel& other : levels) {
+            if (other.rule == name) {
+                f.source().fail(item.source(), itemKey,
+                                "\"" + name + "\" is named twice in errors and warnings");
+            }
+        }
+        levels.push_back(RuleLevel{name, error, placeOf(item)});
+    }
+}
+
 }  // namespace
 
 std::size_t runsAskedFor(const CheckSpec& spec) {
@@ -190,10 +225,10 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     if (!top.has("check")) {
         return spec;
     }
-    const Fields f(
-        top.source(), top.table("check"), "check",
-        {"drivers", "careless_over", "careless_braking", "late_by", "train_braking", "start_speed",
-         "signal_shift", "settings", "restriction_tolerance", "restriction", "brake_build_up"});
+    const Fields f(top.source(), top.table("check"), "check",
+                   {"drivers", "careless_over", "careless_braking", "late_by", "train_braking",
+                    "start_speed", "signal_shift", "settings", "restriction_tolerance",
+                    "restriction", "brake_build_up", "errors", "warnings"});
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
@@ -217,6 +252,8 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
                numberText(spec.restrictionTolerance) + " km/h is no tolerance: give 0 to 100 km/h");
     }
     spec.tolerances = tolerances(f, scenario);
+    ruleLevels(f, "errors", true, spec.levels);
+    ruleLevels(f, "warnings", false, spec.levels);
     const std::size_t runs =
         runsAskedFor(spec) * (scenario.train.brakeBuildUp > 0.0 ? spec.brakeBuildUp.size() : 1);
     if (runs == 0) {

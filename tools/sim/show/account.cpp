@@ -15,6 +15,25 @@ std::string countText(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// How often a flag came on as the account tells it, each fold of repetitions once; with the
+// times it came on in all when that is more.
+std::string foldedCountText(const RunRecord& record, const FoldedEvents& folded, SampleFlag flag,
+                            int all, const char* one, const char* many) {
+    int shown = 0;
+    for (std::size_t i = 0; i < record.events.size(); ++i) {
+        const RunEvent& event = record.events[i];
+        shown += event.what == RunEvent::What::FlagChanged && event.flag == flag && event.on &&
+                         (folded.hidden.empty() || !folded.hidden[i])
+                     ? 1
+                     : 0;
+    }
+    std::string text = countText(shown, one, many);
+    if (all > shown) {
+        text += " (on " + std::to_string(all) + " times in all)";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string formatAccount(const Scenario& scenario, const RunRecord& record,
@@ -43,11 +62,11 @@ std::string formatAccount(const Scenario& scenario, const RunRecord& record,
         out += foldable && !folded.summary[i].empty() ? folded.summary[i] : texts[i];
         out += '\n';
     }
-    out += formatSummary(scenario, record);
+    out += formatSummary(scenario, record, options.everyEvent);
     return out;
 }
 
-std::string formatSummary(const Scenario& scenario, const RunRecord& record) {
+std::string formatSummary(const Scenario& scenario, const RunRecord& record, bool everyEvent) {
     const RunSummary& s = record.summary;
     char line[160];
     std::string out = "\nSummary\n";
@@ -56,10 +75,18 @@ std::string formatSummary(const Scenario& scenario, const RunRecord& record) {
                   clockText(s.startTime, false).c_str(), clockText(s.endTime, false).c_str(),
                   s.topSpeed, runEndText(s.end));
     out += line;
-    out +=
-        "  protection: " + countText(s.approachWarnings, "approach warning", "approach warnings") +
-        ", " + countText(s.serviceBrakes, "service brake", "service brakes") + ", " +
-        countText(s.emergencyBrakes, "emergency brake", "emergency brakes") + "\n";
+    const FoldedEvents folded =
+        everyEvent ? FoldedEvents{} : foldRepeats(record.events, eventTexts(scenario, record));
+    out += "  protection: " +
+           foldedCountText(record, folded, kApproachWarning, s.approachWarnings, "approach warning",
+                           "approach warnings") +
+           ", " +
+           foldedCountText(record, folded, kServiceBrake, s.serviceBrakes, "service brake",
+                           "service brakes") +
+           ", " +
+           foldedCountText(record, folded, kEmergencyBrake, s.emergencyBrakes, "emergency brake",
+                           "emergency brakes") +
+           "\n";
     out += "  vigilance: " + countText(s.vigilanceAlarms, "alarm", "alarms") + ", " +
            countText(s.vigilanceTrips, "trip", "trips") + "\n";
     out +=

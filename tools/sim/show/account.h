@@ -19,6 +19,9 @@ struct AccountOptions {
 // The account of record, a run of scenario.
 std::string formatAccount(const Scenario& scenario, const RunRecord& record,
                           const AccountOptions& options = {});
-std::string formatSummary(const Scenario& scenario, const RunRecord& record);
+// The summary counts the approach warnings and brakes as the account tells them, repetitions
+// folded into one (and how often they came on in all) unless everyEvent shows each.
+std::string formatSummary(const Scenario& scenario, const RunRecord& record,
+                          bool everyEvent = false);
 
 }  // namespace velkor::sim

@@ -116,6 +116,23 @@ std::string serviceBrakeReason(const StateSnapshot& s, PermittedLimit limit,
     return overspeed(s, limit, context);
 }
 
+std::string approachWarningReason(const StateSnapshot& s) {
+    const std::string at = "at " + tenthsKmh(s.trainSpeed) + ", ";
+    if (s.trainSpeed > s.patternSpeed - kWarningWithin) {
+        return at + "within " + rule(kWarningWithin) + " of the permitted " +
+               tenthsKmh(s.patternSpeed);
+    }
+    const std::string down = "too fast to brake down at Pdecelerate with 5 s to spare to ";
+    if (s.stopDistance != 0.0 && s.restrictDistance != 0.0) {
+        return at + down + "the stop target's aspect speed or the restriction ahead";
+    }
+    if (s.stopDistance != 0.0) {
+        return at + down + "the stop target's aspect " + std::to_string(s.targetAspect) + " (" +
+               whole(s.targetAspectSpeed) + ")";
+    }
+    return at + down + "the restriction's " + tenthsKmh(s.restrictSpeed) + " ahead";
+}
+
 std::string serviceReleaseReason(const StateSnapshot& s) {
     const double v = s.trainSpeed;
     if (v < kServiceReleaseBelow) {
@@ -136,10 +153,17 @@ std::string serviceHeldReason(const StateSnapshot& s, PermittedLimit limit,
                               const LimitContext& context) {
     std::string text = "service brake held below the permitted " + tenthsKmh(s.patternSpeed) +
                        ": " + limitText(limit, s, context) +
-                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow) +
-                       ", or below the last stop target's aspect speed (aspect " +
-                       std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
-    if (s.restrictDistance != 0.0) {
+                       " is a curve, so it lets go only below " + rule(kServiceReleaseBelow);
+    // The other way, below every speed together, is told only when it can come first.
+    const bool restricted = s.restrictDistance != 0.0;
+    if (s.targetAspectSpeed <= kServiceReleaseBelow ||
+        (restricted && s.restrictSpeed <= kServiceReleaseBelow) ||
+        s.maxSpeed <= kServiceReleaseBelow) {
+        return text;
+    }
+    text += ", or below the last stop target's aspect speed (aspect " +
+            std::to_string(s.targetAspect) + ", " + whole(s.targetAspectSpeed) + ")";
+    if (restricted) {
         text += ", the restriction's " + tenthsKmh(s.restrictSpeed);
     }
     return text + " and PMaxspeed together";

@@ -36,6 +36,10 @@ std::string emergencyBrakeReason(const StateSnapshot& state, PermittedLimit limi
 std::string serviceBrakeReason(const StateSnapshot& state, PermittedLimit limit,
                                const LimitContext& context);
 
+// Which of the approach warning's conditions came on: close to the permitted speed, or too
+// fast to brake down to the stop target's aspect speed or the restriction ahead in time.
+std::string approachWarningReason(const StateSnapshot& state);
+
 // Why the service brake let go, and why it holds while the speed is below the permitted
 // speed.
 std::string serviceReleaseReason(const StateSnapshot& state);

@@ -1,5 +1,6 @@
 #include "sim/show/run_words.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -117,6 +118,8 @@ std::string flagText(const Scenario& scenario, const RunEvent& event) {
         if (event.on && !std::isnan(event.gradient)) {
             text += gradientAgainstPattern(scenario, event.gradient);
         }
+    } else if (event.flag == kApproachWarning && event.on) {
+        text += ": " + approachWarningReason(event.plugin);
     } else if (event.flag == kEmergencyBrake && event.on) {
         text += ": " + emergencyBrakeReason(event.plugin, event.limit,
                                             limitContext(scenario, event.targets));
@@ -131,6 +134,15 @@ std::string limitChangeText(const Scenario& scenario, const RunEvent& event) {
         return "permitted speed follows " + limit;
     }
     return "permitted speed " + tenthsKmh(event.permitted) + ": " + limit;
+}
+
+// A key by what it does for the plug-in, and its number: "release (key 0)".
+std::string keyText(int32_t key) {
+    const char* const kKeyNames[] = {"release", "acknowledge", "vigilance"};
+    if (key >= 0 && key < 3) {
+        return std::string(kKeyNames[key]) + " (key " + std::to_string(key) + ")";
+    }
+    return "key " + std::to_string(key) + " (does nothing)";
 }
 
 }  // namespace
@@ -153,7 +165,7 @@ std::string eventText(const Scenario& scenario, const RunRecord& record, const R
                                            ? std::string("emergency")
                                            : std::to_string(v));
         case RunEvent::What::Key:
-            return "driver: key " + std::to_string(v);
+            return "driver: " + keyText(v);
         case RunEvent::What::Horn:
             return "driver: horn";
         case RunEvent::What::DoorsOpened:
@@ -204,8 +216,34 @@ std::string beaconMarkLabel(const Scenario& scenario, const BeaconPassage& passa
     return label;
 }
 
-std::string signalMarkLabel(const Scenario& scenario, const SignalPassage& passage) {
-    return scenario.signals[passage.signal].name + " " + std::to_string(passage.aspect);
+std::string signalMarkLabel(const Scenario& scenario, const RunRecord& record,
+                            const SignalPassage& passage) {
+    // The approach: from the signal passed before it, or the start.
+    int32_t from = record.summary.startTime;
+    for (const SignalPassage& before : record.signals) {
+        if (before.time < passage.time && before.signal != passage.signal) {
+            from = std::max(from, before.time);
+        }
+    }
+    std::vector<int32_t> shown{scenario.signals[passage.signal].aspect};
+    for (const AspectChangeEvent& change : record.aspectChanges) {
+        if (change.signal != passage.signal || change.time > passage.time) {
+            continue;
+        }
+        if (change.time <= from) {
+            shown = {change.aspect};
+        } else if (change.aspect != shown.back()) {
+            shown.push_back(change.aspect);
+        }
+    }
+    if (shown.back() != passage.aspect) {
+        shown.push_back(passage.aspect);
+    }
+    std::string label = scenario.signals[passage.signal].name + " ";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        label += (i == 0 ? "" : "→") + std::to_string(shown[i]);
+    }
+    return label;
 }
 
 const char* runEndText(RunEnd end) {

@@ -18,9 +18,11 @@ std::string eventText(const Scenario& scenario, const RunRecord& record, const R
 std::vector<std::string> eventTexts(const Scenario& scenario, const RunRecord& record);
 
 // The chart's label of a beacon passed ("1: stop target S2, 600 m (did nothing)"), and of a
-// signal passed, with the aspect it showed then ("S2 0").
+// signal passed, with the aspects it showed while the train came up to it from the signal
+// before, the last as it passed ("S2 0→3").
 std::string beaconMarkLabel(const Scenario& scenario, const BeaconPassage& passage);
-std::string signalMarkLabel(const Scenario& scenario, const SignalPassage& passage);
+std::string signalMarkLabel(const Scenario& scenario, const RunRecord& record,
+                            const SignalPassage& passage);
 
 // Why the run ended ("reached the end position").
 const char* runEndText(RunEnd end);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "settings/settings.h"
 #include "sim/run/gradient_profile.h"
+#include "sim/scenario/setting_value.h"
 #include "sim/show/line_lanes.h"
 #include "sim/show/run_words.h"
 #include "sim/show/svg_text.h"
@@ -39,13 +41,15 @@ struct Lane {
     SampleFlag flag;
     const char* name;
     const char* colour;
+    uint16_t also = 0;  // flags whose spells the lane shows too: the same brake
 };
 
 constexpr Lane kLanes[] = {
     {kPatternLamp, "Pattern lamp", "#f59f00"},
     {kApproachWarning, "Approach warning", "#e6a100"},
     {kServiceBrake, "Service brake", "#e8590c"},
-    {kEmergencyBrake, "Emergency brake", "#c92a2a"},
+    // The vigilance device applies the same emergency brake.
+    {kEmergencyBrake, "Emergency brake", "#c92a2a", kVigilanceTrip},
     {kReleased, "Release (key 0)", "#1098ad"},
     {kImmediateZone, "Immediate zone", "#5f3dc4"},
     {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
@@ -55,6 +59,8 @@ constexpr Lane kLanes[] = {
 };
 
 constexpr double kLabelRow = 15;
+// A lane's spell at a stand, drawn this wide on a position axis.
+constexpr double kStandWidth = 8;
 constexpr double kLabelCharWidth = 6.4;
 
 struct Series {
@@ -136,13 +142,19 @@ public:
         };
         xMin_ = clockX(from);
         xMax_ = clockX(to);
+        // The curves rise far above PMaxspeed away from their targets; drawn to the top of the
+        // axis there, they do not stretch it beyond PMaxspeed, the permitted speed and the
+        // train's.
+        const double curveTop = static_cast<double>(
+            integerSetting(scenario.settings, "PMaxspeed", Settings{}.PMaxspeed));
         double top = 10.0;
         for (const FrameSample& s : samples) {
             if (!inWindow(s)) {
                 continue;
             }
-            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted), finiteOr(s.stopCurve),
-                            finiteOr(s.restrictionCurve)});
+            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted),
+                            std::min(finiteOr(s.stopCurve), curveTop),
+                            std::min(finiteOr(s.restrictionCurve), curveTop)});
             if (!scenario.lineLimits.empty()) {  // the line: its limit under the train
                 const double limit =
                     lineLimitUnder(scenario.lineLimits, s.position, scenario.train.length);
@@ -192,6 +204,7 @@ private:
     };
     BeaconLayout layOutBeacons() const;
     void beaconLabels(const BeaconLayout& layout, double top);
+    void keyZeroMarks(double y);
     template <typename Value>
     void line(const Series& series, Value value);
     void legend();
@@ -281,25 +294,36 @@ void Chart::lanes() {
                 "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
                 number(kLaneHeight) + "\"/>\n";
         const auto& samples = record_.samples;
+        const auto on = [&lane](const FrameSample& sample) {
+            return sample.has(lane.flag) || (sample.flags & lane.also) != 0;
+        };
         for (std::size_t i = 0; i < samples.size();) {
-            if (!samples[i].has(lane.flag) || !inWindow(samples[i])) {
+            if (!on(samples[i]) || !inWindow(samples[i])) {
                 ++i;
                 continue;
             }
             double from = xOf(samples[i]);
             double to = from;
             const int32_t start = samples[i].time;
-            for (; i < samples.size() && samples[i].has(lane.flag) && inWindow(samples[i]); ++i) {
+            const bool byAlso = !samples[i].has(lane.flag);
+            for (; i < samples.size() && on(samples[i]) && inWindow(samples[i]); ++i) {
                 from = std::min(from, xOf(samples[i]));
                 to = std::max(to, xOf(samples[i]));
             }
             const int32_t end = samples[i - 1].time;
-            const double left = px(from);
-            const double width = std::max(2.0, px(to) - left);
+            // A spell at a stand is a point on a position axis: drawn wide enough to be seen.
+            const double stand = end > start ? kStandWidth : 2.0;
+            const double left =
+                px(to) - px(from) < stand ? (px(from) + px(to) - stand) / 2 : px(from);
+            const double width = std::max(stand, px(to) - px(from));
             svg_ += "<rect x=\"" + number(left) + "\" y=\"" + number(y + 2) + "\" width=\"" +
                     number(width) + "\" height=\"" + number(kLaneHeight - 4) + "\" fill=\"" +
-                    lane.colour + "\" rx=\"3\"><title>" + lane.name + ": " + clockText(start) +
-                    " to " + clockText(end) + "</title></rect>\n";
+                    lane.colour + "\" rx=\"3\"><title>" + lane.name +
+                    (byAlso ? " (vigilance trip)" : "") + ": " + clockText(start) + " to " +
+                    clockText(end) + "</title></rect>\n";
+        }
+        if (lane.flag == kReleased) {
+            keyZeroMarks(y);
         }
         if (inside) {
             svg_ += name;  // over the lane's bars
@@ -334,6 +358,33 @@ std::vector<GradientPiece> Chart::gradientPieces() const {
     return pieces;
 }
 
+// Key 0 outside a release at a stop aspect cancels the stop target and the hold after a
+// stop: a mark in the release lane where it was pressed.
+void Chart::keyZeroMarks(double y) {
+    const auto& samples = record_.samples;
+    for (const RunEvent& event : record_.events) {
+        if (event.what != RunEvent::What::Key || event.value != 0) {
+            continue;
+        }
+        // The frame after the press tells whether it released at a stop aspect instead.
+        const auto after = std::lower_bound(
+            samples.begin(), samples.end(), event.time,
+            [](const FrameSample& sample, int32_t time) { return sample.time < time; });
+        if (after == samples.end() || !after->has(kProtectionActive) || after->has(kReleased)) {
+            continue;
+        }
+        const double x =
+            axis_ == ChartAxis::Position ? event.position : static_cast<double>(event.time);
+        if (x < xMin_ || x > xMax_) {
+            continue;
+        }
+        svg_ += "<rect x=\"" + number(px(x) - 1.5) + "\" y=\"" + number(y + 2) +
+                "\" width=\"3\" height=\"" + number(kLaneHeight - 4) +
+                "\" fill=\"#1098ad\"><title>key 0 at " + clockText(event.time) +
+                ": the stop target and the hold after a stop cancelled</title></rect>\n";
+    }
+}
+
 void Chart::marks() {
     double labelsEnd = 0.0;  // where the last label ends; closer signals go unlabelled
     for (const SignalPassage& signal : record_.signals) {
@@ -342,11 +393,11 @@ void Chart::marks() {
         if (x < xMin_ || x > xMax_) {
             continue;
         }
-        const std::string label = signalMarkLabel(scenario_, signal);
+        const std::string label = signalMarkLabel(scenario_, record_, signal);
         svg_ += "<line class=\"signal\" x1=\"" + number(px(x)) + "\" x2=\"" + number(px(x)) +
                 "\" y1=\"" + number(kPlotTop) + "\" y2=\"" + number(kPlotBottom) +
                 "\"><title>signal " + escaped(label) +
-                " (name and aspect as the train passed)</title></line>\n";
+                " (name, and the aspects it showed as the train came up to it)</title></line>\n";
         const double labelEnd = px(x) + 12 + 7.5 * static_cast<double>(label.size());
         if (px(x) < labelsEnd || labelEnd - 8 > width_) {
             continue;  // it would run into the last label or off the picture: its line's title

@@ -1,0 +1,71 @@
+#include "beacon/beacon_place.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "beacon/beacon_text.h"
+#include "common/placement_distances.h"
+#include "pattern/beacon_codes.h"
+
+namespace velkor::beacon_tool {
+
+namespace {
+
+std::string whole(double metres) {
+    return std::to_string(static_cast<long long>(std::llround(metres)));
+}
+
+std::string kmh(double speed) {
+    return formatBeaconDistance(static_cast<float>(speed)) + " km/h";
+}
+
+}  // namespace
+
+PlaceAnswer placeBeacon(const PlaceRequest& r) {
+    if (!(r.pdecelerate > 0.0)) {
+        return {"", "Pdecelerate must be above 0: with no deceleration there is no braking curve"};
+    }
+    if (r.approach < 0.0 || r.target < 0.0 || r.margin < 0.0) {
+        return {"", "speeds and the margin cannot be negative"};
+    }
+    const bool stop = r.kind == PlacedKind::StopTarget;
+    const double curve = stop ? stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin)
+                              : restrictionDistance(r.approach, r.target, r.pdecelerate);
+    const double warning = r.approach > r.target ? warningDistance(r.approach) : 0.0;
+    // Whole metres, never short of what the curve and the warning need.
+    const double before = std::ceil(curve + warning);
+    const double position = r.point - before;
+    const std::string point = formatBeaconDistance(static_cast<float>(r.point)) + " m";
+    std::string text =
+        std::string(stop ? "stop target" : "restriction") + " from " + kmh(r.approach) +
+        " down to " + kmh(r.target) + ": the curve needs " + whole(std::ceil(curve)) +
+        " m before " + (stop ? "the stop point" : "the restriction's point") +
+        (stop ? " (Margin " + whole(r.margin) + " m included)" : "") + ", the approach warning " +
+        whole(std::ceil(warning)) + " m more: place the beacon " + whole(before) + " m before " +
+        point + " or further\n";
+    text += "\n[[route.beacon]]    # " +
+            std::string(stop ? "stop target" : "restriction to " + kmh(r.target)) + ", " +
+            whole(before) + " m before " + point + "\n";
+    text += "position = " + formatBeaconDistance(static_cast<float>(position)) + "\n";
+    if (stop) {
+        text += "optional = " + std::to_string(kStopTargetCode) + "\n";
+        if (r.signal) {
+            text += "signal = \"" + *r.signal + "\"\ntarget = \"" + *r.signal + "\"\n";
+        } else {
+            text += "signal = 0\ndistance = " + whole(before) + "\n";
+        }
+        return {text, nullptr};
+    }
+    if (r.target != std::floor(r.target)) {
+        return {"", "a restriction's speed is whole km/h"};
+    }
+    const BeaconEncoding code =
+        encodeRestriction(static_cast<int32_t>(before), static_cast<int32_t>(r.target));
+    if (!code.formed()) {
+        return {"", code.refusal};
+    }
+    text += "optional = " + std::to_string(code.code) + "\n";
+    return {text, nullptr};
+}
+
+}  // namespace velkor::beacon_tool
