@@ -230,7 +230,12 @@ private:
             std::string attrs =
                 "class=\"run\" transform=\"" + std::string(svg::LinePoints::kFaintScale) + "\"";
             if (times[d] > 1) {
-                const double opacity = 1.0 - std::pow(1.0 - kRunOpacity, times[d]);
+                // Multiplied out rather than by std::pow, which builds round differently.
+                double through = 1.0;  // the white that shows through that many faint lines
+                for (int t = 0; t < times[d]; ++t) {
+                    through *= 1.0 - kRunOpacity;
+                }
+                const double opacity = 1.0 - through;
                 attrs += " style=\"stroke-opacity:" + svg::fixed(opacity, 3) + "\"";
             }
             line(points, attrs, true);

@@ -234,16 +234,12 @@ void LinePoints::put(Point p) {
     }
     const double dx = static_cast<double>(p.x - written_.x) / kUnit;
     const double dy = static_cast<double>(p.y - written_.y) / kUnit;
-    const double distance = std::hypot(dx, dy);
-    const double spread = distance <= kStraight ? kPi : std::asin(kStraight / distance);
     if (held_ == 2) {
         // The new point must lie on, and beyond, the pending one's side.
         const double ahead = static_cast<double>(p.x - pending_.x) * (pending_.x - written_.x) +
                              static_cast<double>(p.y - pending_.y) * (pending_.y - written_.y);
-        const double angle = std::remainder(std::atan2(dy, dx) - heading_, 2.0 * kPi);
-        if (ahead > 0.0 && angle >= lowTurn_ && angle <= highTurn_) {
-            lowTurn_ = std::max(lowTurn_, angle - spread);
-            highTurn_ = std::min(highTurn_, angle + spread);
+        if (ahead > 0.0 && within(dx, dy)) {
+            narrow(dx, dy);
             pending_ = p;
             return;
         }
@@ -253,11 +249,54 @@ void LinePoints::put(Point p) {
         put(p);
         return;
     }
-    heading_ = std::atan2(dy, dx);
-    lowTurn_ = -spread;
-    highTurn_ = spread;
+    open_ = true;
+    shut_ = false;
+    narrow(dx, dy);
     pending_ = p;
     held_ = 2;
+}
+
+namespace {
+
+// Positive when b lies counter-clockwise of a (less than half a turn), negative when
+// clockwise.
+double turn(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
+
+}  // namespace
+
+bool LinePoints::within(double dx, double dy) const {
+    return open_ ||
+           (!shut_ && turn(lowX_, lowY_, dx, dy) >= 0.0 && turn(dx, dy, highX_, highY_) >= 0.0);
+}
+
+void LinePoints::narrow(double dx, double dy) {
+    const double squared = dx * dx + dy * dy;
+    if (squared <= kStraight * kStraight) {
+        return;  // every direction passes near enough to a point this close
+    }
+    // The directions that pass at kStraight from the point: its own turned either way by
+    // the angle whose sine is kStraight over its distance.
+    const double distance = std::sqrt(squared);
+    const double sine = kStraight / distance;
+    const double cosine = std::sqrt(squared - kStraight * kStraight) / distance;
+    const double lowX = dx * cosine + dy * sine;
+    const double lowY = dy * cosine - dx * sine;
+    const double highX = dx * cosine - dy * sine;
+    const double highY = dy * cosine + dx * sine;
+    if (open_) {
+        open_ = false;
+        lowX_ = lowX, lowY_ = lowY, highX_ = highX, highY_ = highY;
+        return;
+    }
+    if (turn(lowX_, lowY_, lowX, lowY) > 0.0) {
+        lowX_ = lowX, lowY_ = lowY;
+    }
+    if (turn(highX, highY, highX_, highY_) > 0.0) {
+        highX_ = highX, highY_ = highY;
+    }
+    shut_ = shut_ || turn(lowX_, lowY_, highX_, highY_) < 0.0;
 }
 
 namespace {

@@ -80,11 +80,17 @@ private:
     Point written_, pending_;
     Point lastWritten_;      // as the text has it
     bool relative_ = false;  // the steps have begun
-    // The directions from written_ that pass within kStraight of every point since: the
-    // heading to the first of them, and how far to either side of it.
+    // The directions from written_ that pass within kStraight of every point since, as the
+    // two that bound them, clockwise (low) and counter-clockwise (high); open while every
+    // direction does, shut once none does. Worked out with sums, products, quotients and
+    // square roots alone, which every build rounds alike, so a chart is the same to the byte
+    // on every build (the page's among them).
     static constexpr double kStraight = 0.05;  // px
-    static constexpr double kPi = 3.14159265358979323846;
-    double heading_ = 0.0, lowTurn_ = 0.0, highTurn_ = 0.0;
+    bool within(double dx, double dy) const;
+    void narrow(double dx, double dy);
+    bool open_ = true;
+    bool shut_ = false;
+    double lowX_ = 0.0, lowY_ = 0.0, highX_ = 0.0, highY_ = 0.0;
 };
 
 }  // namespace velkor::sim::svg
