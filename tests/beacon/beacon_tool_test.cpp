@@ -174,6 +174,12 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         {{"place", "restriction", "--from", "90", "--to", "45.5", "--at", "3200"}, "whole km/h"},
         {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200", "--margin", "5"},
          "--margin"},
+        // Values no train or route has, each under the command's name.
+        {{"place", "stop-target", "--from", "2000", "--at", "2200"},
+         "velkor-beacon place stop-target: cannot be placed: a speed above 1000 km/h"},
+        {{"place", "restriction", "--from", "-5", "--to", "40", "--at", "3200"},
+         "velkor-beacon place restriction: cannot be placed: speeds and the margin cannot be"},
+        {{"place", "stop-target", "--from", "90", "--at", "1e12"}, "beyond 10000 km"},
     };
     for (const RefusalCase& c : cases) {
         const ToolRun refused = run(c.args);

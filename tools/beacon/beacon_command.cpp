@@ -203,8 +203,8 @@ int BeaconCommand::Parts::execute(std::ostream& out, std::ostream& err) {
             place.signal = placeSignal;
         }
         const PlaceAnswer answer = placeBeacon(place);
-        if (answer.refusal != nullptr) {
-            err << "velkor-beacon: cannot be placed: " << answer.refusal << '\n';
+        if (!answer.refusal.empty()) {
+            err << reachedCommandName(app) << ": cannot be placed: " << answer.refusal << '\n';
             return kExitRefused;
         }
         out << answer.text;

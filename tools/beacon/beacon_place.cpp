@@ -5,6 +5,7 @@
 
 #include "beacon/beacon_text.h"
 #include "common/placement_distances.h"
+#include "common/value_limits.h"
 #include "pattern/beacon_codes.h"
 
 namespace velkor::beacon_tool {
@@ -27,6 +28,13 @@ PlaceAnswer placeBeacon(const PlaceRequest& r) {
     }
     if (r.approach < 0.0 || r.target < 0.0 || r.margin < 0.0) {
         return {"", "speeds and the margin cannot be negative"};
+    }
+    if (r.approach > kHighestSpeed || r.target > kHighestSpeed) {
+        return {"", "a speed above " + kmh(kHighestSpeed) + " is faster than any train"};
+    }
+    if (std::fabs(r.point) > kFarthest || r.margin > kFarthest) {
+        return {"",
+                "a position or margin beyond " + whole(kFarthest / 1000.0) + " km is on no route"};
     }
     const bool stop = r.kind == PlacedKind::StopTarget;
     const double curve = stop ? stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin)
@@ -54,7 +62,7 @@ PlaceAnswer placeBeacon(const PlaceRequest& r) {
         } else {
             text += "signal = 0\ndistance = " + whole(before) + "\n";
         }
-        return {text, nullptr};
+        return {text, {}};
     }
     if (r.target != std::floor(r.target)) {
         return {"", "a restriction's speed is whole km/h"};
@@ -65,7 +73,7 @@ PlaceAnswer placeBeacon(const PlaceRequest& r) {
         return {"", code.refusal};
     }
     text += "optional = " + std::to_string(code.code) + "\n";
-    return {text, nullptr};
+    return {text, {}};
 }
 
 }  // namespace velkor::beacon_tool

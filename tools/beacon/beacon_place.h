@@ -22,7 +22,7 @@ struct PlaceRequest {
 
 struct PlaceAnswer {
     std::string text;     // the distances and the lines to paste
-    const char* refusal;  // null, or why no beacon can be placed
+    std::string refusal;  // empty, or why no beacon can be placed
 };
 
 PlaceAnswer placeBeacon(const PlaceRequest& request);

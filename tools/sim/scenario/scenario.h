@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/value_limits.h"
 #include "sim/scenario/check_spec.h"
 #include "sim/scenario/setting_value.h"
 #include "sim/scenario/source_place.h"
@@ -179,14 +180,5 @@ struct Scenario {
 // The longest run a scenario may ask for, in simulated time; also the longest dwell, wait
 // or reaction it may give.
 inline constexpr int32_t kLongestRun = 12 * 60 * 60 * 1000;
-
-// What trains and routes have. A scenario value beyond these is a mistake, not a train, and
-// is refused before the run; the plug-in's settings are not held to them.
-inline constexpr double kHighestSpeed = 1000.0;       // km/h
-inline constexpr double kHighestAcceleration = 50.0;  // km/h per second; decelerations too
-inline constexpr double kFarthest = 10'000'000.0;     // m either way: positions and distances
-inline constexpr double kSteepest = 100.0;            // per mille, rising or falling
-inline constexpr double kLongestTrain = 5000.0;       // m
-inline constexpr double kSlowestResponse = 60.0;      // s: brake build-up, power cut-off
 
 }  // namespace velkor::sim
