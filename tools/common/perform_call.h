@@ -26,4 +26,9 @@ struct CallAnswer {
 CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound,
                    const WritableEntries* writable = nullptr);
 
+// The same as perform makes elapseCall(speed, time), without the call's record: for a host
+// stand-in that makes an Elapse each frame.
+HandleCommand performElapse(const EntryPoints& plugin, float speed, int32_t time, int32_t* panel,
+                            int32_t* sound, const WritableEntries* writable = nullptr);
+
 }  // namespace velkor::script

@@ -67,6 +67,7 @@ private:
     void setPower(int32_t notch, DriverControls& controls);
     void setBrake(int32_t notch, DriverControls& controls);
     void setDoors(bool open, DriverControls& controls);
+    void aimQueues();
     void runDueActions(const CabView& cab, DriverControls& controls);
     void keep(const CabView& cab, DriverControls& controls);
     bool serveStop(const CabView& cab, DriverControls& controls);
@@ -92,6 +93,9 @@ private:
     std::vector<std::size_t> byPosition_;  // and by position, by their position
     std::size_t timeQueue_ = 0;            // the first of each not yet done
     std::size_t positionQueue_ = 0;
+    // When the first of each queue falls due, at the earliest: its trigger, or never.
+    int32_t timeQueueAt_ = 0;
+    double positionQueueAt_ = 0.0;
     std::vector<std::size_t> due_;
     std::size_t nextStop_ = 0;
     bool standing_ = false;  // at the next stop, doing its dwell
