@@ -9,22 +9,6 @@ namespace velkor::script {
 
 namespace {
 
-// An Elapse through one entry point of Elapse's type, with the arrays readied first.
-template <typename Function>
-HandleCommand callElapse(Function function, float speed, int32_t time, int32_t* panel,
-                         int32_t* sound, const WritableEntries* writable) {
-    VehicleState state{};
-    state.speed = speed;
-    state.time = time;
-    if (writable == nullptr) {
-        std::fill(panel, panel + kArrayEntries, kArraySentinel);
-        std::fill(sound, sound + kArrayEntries, kArraySentinel);
-    } else {
-        writable->refill(panel, sound);
-    }
-    return function(state, panel, sound);
-}
-
 // The call made through one entry point; its arguments follow from the entry point's type.
 template <typename Function>
 CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* sound,
@@ -48,7 +32,7 @@ CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* 
         }
     } else if constexpr (shape == ArgumentShape::SpeedAndTime) {
         answer.kind = CallAnswer::Kind::Command;
-        answer.command = callElapse(function, call.real, call.number, panel, sound, writable);
+        answer.command = performElapse(function, call.real, call.number, panel, sound, writable);
     } else {
         BeaconData beacon{};
         beacon.type = call.number;
@@ -72,11 +56,6 @@ CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, 
 #undef VELKOR_PERFORM
     }
     return {};
-}
-
-HandleCommand performElapse(const EntryPoints& plugin, float speed, int32_t time, int32_t* panel,
-                            int32_t* sound, const WritableEntries* writable) {
-    return callElapse(plugin.Elapse, speed, time, panel, sound, writable);
 }
 
 }  // namespace velkor::script

@@ -127,7 +127,8 @@ HandleCommand PluginHost::elapse(float speed, int32_t time) {
     if (recording_ != nullptr || onCall_) {
         tell(script::elapseCall(speed, time));
     }
-    return script::performElapse(plugin_, speed, time, panel_.data(), sound_.data(), &writable_);
+    return script::performElapse(plugin_.Elapse, speed, time, panel_.data(), sound_.data(),
+                                 &writable_);
 }
 
 }  // namespace velkor::sim
