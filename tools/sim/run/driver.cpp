@@ -51,7 +51,8 @@ Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowled
       model_(train),
       line_(spec.keepsLine ? line : nullptr),
       keeper_(spec.keeperOn ? DriverAction::Keeper::On : DriverAction::Keeper::Off),
-      braking_(spec.braking) {
+      braking_(spec.braking),
+      reactionTime_(milliseconds(spec.reactionTime)) {
     // The actions in the order their triggers come: by time, and by position.
     for (std::size_t i = 0; i < spec.actions.size(); ++i) {
         (spec.actions[i].trigger.kind == Trigger::Kind::Time ? byTime_ : byPosition_).push_back(i);
@@ -172,21 +173,6 @@ void Driver::runDueActions(const CabView& cab, DriverControls& controls) {
                 perform(stop.actions[i].action, controls);
             }
         }
-    }
-}
-
-void Driver::step(const CabView& cab, DriverControls& controls) {
-    chimeHeard_ = chimeHeard_ || cab.chime;
-    if (cab.time >= timeQueueAt_ || cab.position >= positionQueueAt_ || standing_) {
-        runDueActions(cab, controls);
-    }
-    if (keeper_ == DriverAction::Keeper::Asleep && cab.speed == 0.0) {
-        keeper_ =
-            DriverAction::Keeper::On;  // the train has come to a stand: the driver is awake again
-    }
-    if (keeper_ == DriverAction::Keeper::On && cab.time >= nextDecision_) {
-        nextDecision_ = cab.time + milliseconds(spec_.reactionTime);
-        keep(cab, controls);
     }
 }
 

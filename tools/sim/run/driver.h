@@ -50,7 +50,19 @@ public:
     // The handles and doors as the train starts, reported before the first frame.
     void start(DriverControls& controls);
     // Before each frame: the actions that fall due, and the keeper's decision.
-    void step(const CabView& cab, DriverControls& controls);
+    void step(const CabView& cab, DriverControls& controls) {
+        chimeHeard_ = chimeHeard_ || cab.chime;
+        if (cab.time >= timeQueueAt_ || cab.position >= positionQueueAt_ || standing_) {
+            runDueActions(cab, controls);
+        }
+        if (keeper_ == DriverAction::Keeper::Asleep && cab.speed == 0.0) {
+            keeper_ = DriverAction::Keeper::On;  // the train has come to a stand: he is awake again
+        }
+        if (keeper_ == DriverAction::Keeper::On && cab.time >= nextDecision_) {
+            nextDecision_ = cab.time + reactionTime_;
+            keep(cab, controls);
+        }
+    }
 
     int32_t power() const { return power_; }
     int32_t brake() const { return brake_; }
@@ -84,6 +96,7 @@ private:
     bool doorsOpen_ = false;
     DriverAction::Keeper keeper_ = DriverAction::Keeper::On;  // never Unchanged
     double braking_ = 2.0;
+    int32_t reactionTime_ = 0;  // ms between two of the keeper's decisions
     int32_t nextDecision_ = 0;
     bool chimeHeard_ = false;
     bool brakingForCurve_ = false;  // no power until the lower speed or the stop is reached

@@ -123,12 +123,4 @@ script::CallAnswer PluginHost::perform(const script::Call& call) {
     return script::perform(plugin_, call, panel_.data(), sound_.data(), &writable_);
 }
 
-HandleCommand PluginHost::elapse(float speed, int32_t time) {
-    if (recording_ != nullptr || onCall_) {
-        tell(script::elapseCall(speed, time));
-    }
-    return script::performElapse(plugin_.Elapse, speed, time, panel_.data(), sound_.data(),
-                                 &writable_);
-}
-
 }  // namespace velkor::sim

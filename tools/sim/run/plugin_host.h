@@ -31,7 +31,13 @@ public:
     script::CallAnswer perform(const script::Call& call);
     // perform(script::elapseCall(speed, time)).command, with the call made only where it is
     // recorded or seen.
-    HandleCommand elapse(float speed, int32_t time);
+    HandleCommand elapse(float speed, int32_t time) {
+        if (recording_ != nullptr || onCall_) {
+            tell(script::elapseCall(speed, time));
+        }
+        return script::performElapse(plugin_.Elapse, speed, time, panel_.data(), sound_.data(),
+                                     &writable_);
+    }
 
     const std::array<int32_t, script::kArrayEntries>& panel() const { return panel_; }
     const std::array<int32_t, script::kArrayEntries>& sound() const { return sound_; }
