@@ -14,6 +14,7 @@
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
+#include "sim/check/run_scenario.h"
 #include "sim/check/scenario_fix.h"
 #include "sim/check/show_run.h"
 #include "sim/check/sweep_workers.h"
@@ -225,6 +226,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     }
     std::vector<std::pair<OutputFile*, const std::string*>> texts;
     std::optional<RecordFolder> recordFolder;
+    std::vector<std::string> scenarios;  // of the worst runs, beside their recordings
+    std::vector<std::string> scenarioPaths;
     std::string fixed;
     if (fixFile != nullptr) {
         texts.emplace_back(fixFile, &fix.text);
@@ -241,8 +244,16 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         if (const std::string failure = recordFolder->make(); !failure.empty()) {
             return refuse(err, failure);
         }
-        for (const auto& [path, script] : outcome.recordings) {
+        // Beside each recording, its run as a scenario for velkor-sim run.
+        for (std::size_t w = 0; w < outcome.recordings.size(); ++w) {
+            const auto& [path, script] = outcome.recordings[w];
             texts.emplace_back(&outputs.add(path), &script);
+            scenarios.push_back(gridRunScenarioText(source.text, source.name, plan,
+                                                    outcome.report.worstRuns[w]));
+            scenarioPaths.push_back(fs::path(path).replace_extension(".toml").string());
+        }
+        for (std::size_t w = 0; w < scenarios.size(); ++w) {
+            texts.emplace_back(&outputs.add(scenarioPaths[w]), &scenarios[w]);
         }
     }
     for (const auto& [file, json] : reports) {
