@@ -312,7 +312,8 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
                         ->type_name("FILE");
     a.recordOption =
         app.add_option("--record-worst", a.recordDir,
-                       "Write each worst run as a call script for velkor-replay into this folder")
+                       "Write each worst run into this folder as a call script for velkor-replay "
+                       "and as a scenario for velkor-sim run")
             ->type_name("DIR");
     app.add_flag("--fix", a.options.fix,
                  "Write the scenario back with each movable beacon moved where its finding "
