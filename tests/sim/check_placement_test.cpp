@@ -48,6 +48,11 @@ const Misplacement kMisplacements[] = {
     {"StopPointBehindTheBeacon", "position = 900\noptional = 1\nsignal = \"B\"\ntarget = \"B\"",
      "position = 900\noptional = 1\nsignal = \"B\"\ndistance = -300", "stop-target-behind",
      Severity::Error, "distance = -300"},
+    // Distance 0: the stop point at the beacon, which still gives the target's curve over
+    // its last 100 m; far too close, not behind.
+    {"StopPointAtTheBeacon", "position = 900\noptional = 1\nsignal = \"B\"\ntarget = \"B\"",
+     "position = 900\noptional = 1\nsignal = \"B\"\ndistance = 0", "stop-target-too-close",
+     Severity::Error, "distance = 0"},
     {"BeaconBehindTheStart", "[driver]",
      "[[route.beacon]]  # here\nposition = -50\noptional = -1\n\n[driver]", "beacon-outside-run",
      Severity::Warning, "# here"},
