@@ -182,8 +182,8 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         {{"place", "stop-target", "--from", "90", "--at", "1e12"}, "beyond 10000 km"},
         {{"place", "stop-target", "--from", "90", "--at", "2200", "--brake-build-up", "60.5"},
          "a brake build-up outside 0 to 60 s is no train's brake"},
-        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200",
-          "--brake-build-up", "-1"},
+        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200", "--brake-build-up",
+          "-1"},
          "a brake build-up outside 0 to 60 s"},
     };
     for (const RefusalCase& c : cases) {

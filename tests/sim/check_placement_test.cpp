@@ -242,12 +242,21 @@ struct PlacedBeside {
 };
 
 const PlacedBeside kPlacedBeside[] = {
-    {"StopTarget", "position = 900", "position = 1300", "stop-target-too-close",
+    {"StopTarget",
+     "position = 900",
+     "position = 1300",
+     "stop-target-too-close",
      {beacon_tool::PlacedKind::StopTarget, 80.0, 0.0, 1500.0, 2.4, 10.0, 2.0, "B"}},
-    {"Restriction", "position = 2000\noptional = -450040", "position = 2200\noptional = -250040",
+    {"Restriction",
+     "position = 2000\noptional = -450040",
+     "position = 2200\noptional = -250040",
      "restriction-too-close",
      {beacon_tool::PlacedKind::Restriction, 80.0, 40.0, 2450.0, 2.4, 0.0, 2.0, std::nullopt}},
 };
+
+void PrintTo(const PlacedBeside& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlacedByBeaconPlace : public ::testing::TestWithParam<PlacedBeside> {};
 

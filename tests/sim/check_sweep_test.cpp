@@ -244,7 +244,7 @@ struct StaleCase {
     const char* name;
     const char* line;  // of the well-placed route, whose repeat at 1494 m moves to 1480 m
     const char* by;
-    std::optional<Severity> severity;  // none: no stale target at all
+    std::optional<Severity> severity;        // none: no stale target at all
     bool clearsAsTheRepeatIsPassed = false;  // B clears in that frame, not at 08:02:30
     double seenBefore = 1e9;                 // m: where the stale target is first seen
 };
@@ -254,8 +254,8 @@ const StaleCase kStaleCases[] = {
     {"ClearedAfterTheTrainPassedTheRepeat", "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
      "[[driver.speed]]\nfrom = 1400\nspeed = 70", Severity::Note},
     {"ClearedExactlyOnTheFrameTheRepeatIsPassed",
-     "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"", "[[driver.speed]]\nfrom = 1400\nspeed = 70",
-     std::nullopt, true},
+     "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
+     "[[driver.speed]]\nfrom = 1400\nspeed = 70", std::nullopt, true},
     {"WhileTheTrainCrawlsBelow1KmhFromItsStop", "[driver]",
      "[[route.gradient]]\nfrom = 1450\nper_mille = 27.3\n\n[[route.gradient]]\nfrom = 1500\n"
      "per_mille = 0\n\n[driver]\npower_notch = 1",
@@ -280,10 +280,10 @@ TEST_P(StaleTarget, IsAWarningOnlyWhereARepeatHelps) {
             }
         }
         ASSERT_TRUE(passed) << "the repeat is never passed";
-        route = replaced(route, "changes = [{ time = 08:02:30, aspect = 5 }]",
-                         "changes = [{ time = " +
-                             std::to_string((*passed - scenario.train.startTime) / 1000.0) +
-                             ", aspect = 5 }]");
+        route = replaced(
+            route, "changes = [{ time = 08:02:30, aspect = 5 }]",
+            "changes = [{ time = " + std::to_string((*passed - scenario.train.startTime) / 1000.0) +
+                ", aspect = 5 }]");
     }
     const CheckPlan plan = makeCheckPlan(readRoute(route + grid));
     const SweepOutcome sweep = runSweepInProcess(plan);

@@ -39,7 +39,8 @@ std::string everyDriverRoute() {
                     "changes = [{ position = 2300, aspect = 6 }]\n\n"
                     "[[route.beacon]]\nposition = 10\noptional = 6060\n\n"
                     "[[route.beacon]]\nposition = 10");
-    text = replaced(text, "[[driver.stop]]", "[[driver.speed]]\nfrom = 2850\nspeed = 60\n\n[[driver.stop]]");
+    text = replaced(text, "[[driver.stop]]",
+                    "[[driver.speed]]\nfrom = 2850\nspeed = 60\n\n[[driver.stop]]");
     return text +
            "\n[[driver.stop.action]]\nafter = 2\nbraking = 1.25\n\n"
            "[[driver.action]]\nposition = 2300\nbraking = 1.1\n\n"
@@ -52,8 +53,8 @@ std::string everyDriverRoute() {
 // The well-laid line driven by the line, from a start at speed with a brake build-up, by
 // the scenario's and a careless driver.
 std::string lineKeeperRoute() {
-    std::string text =
-        replaced(wellLaidLine(), "start_time = 08:00:00", "start_time = 08:00:00\nstart_speed = 30");
+    std::string text = replaced(wellLaidLine(), "start_time = 08:00:00",
+                                "start_time = 08:00:00\nstart_speed = 30");
     text = replaced(text, "braking = 1.5", "braking = 1.5\nkeeper = \"line\"");
     return text +
            "\n[check]\ndrivers = [\"own\", \"careless\"]\ncareless_over = [20]\n"
@@ -66,6 +67,10 @@ struct RouteCase {
     std::string (*text)();
     std::size_t runs;  // the grid's, so that the case covers what it is for
 };
+
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AGridRunAsAScenario : public ::testing::TestWithParam<RouteCase> {};
 
@@ -106,10 +111,9 @@ TEST(AGridRunAsAScenario, SaysWhichRunItIsAndKeepsTheRouteAsWritten) {
     const std::size_t index = 6;
     ASSERT_EQ(plan.grid.drivers[plan.grid.point(index).driver].kind, DriverKind::Late);
     const std::string written = gridRunScenarioText(text, "route.toml", plan, index);
-    EXPECT_EQ(written.rfind("# velkor-sim check route.toml, " + describeRun(plan.grid, index) +
-                                "\n",
-                            0),
-              0u)
+    EXPECT_EQ(
+        written.rfind("# velkor-sim check route.toml, " + describeRun(plan.grid, index) + "\n", 0),
+        0u)
         << written;
     for (const char* kept : {"[[route.beacon]]\nposition = 900\noptional = 1\nsignal = \"B\"\n"
                              "target = \"B\"\n",
@@ -148,8 +152,7 @@ TEST(AGridRunAsAScenario, EveryWorstRunOfTheWorkedExampleRecordsTheSameBytes) {
         const velkor::testing::ToolRun ran = velkor::testing::runTool(
             {VELKOR_SIM, "run", scenario.string(), "-q", "--record", again.string()});
         ASSERT_EQ(ran.exitCode, 0) << ran.err;
-        EXPECT_EQ(velkor::testing::readFile(again),
-                  velkor::testing::readFile(recording))
+        EXPECT_EQ(velkor::testing::readFile(again), velkor::testing::readFile(recording))
             << "run " << run["run"];
     }
 }

@@ -363,9 +363,10 @@ TEST(ScenarioReader, ValuesAtTheLimitsOfTrainsAndRoutesAreRead) {
     text.replace(text.find("[driver]\n"), 9,
                  "[driver]\nkeeper = \"line\"\nlate_by = 60\nline_over = 200\n"
                  "answers_vigilance = false\n");
-    text += "[[route.signal]]\nname = \"A\"\nposition = -10000000\naspect = 0\n"
-            "changes = [{ position = 0, aspect = 3, shift = -600 }, { position = 5, aspect = 2, "
-            "shift = 600 }]\n";
+    text +=
+        "[[route.signal]]\nname = \"A\"\nposition = -10000000\naspect = 0\n"
+        "changes = [{ position = 0, aspect = 3, shift = -600 }, { position = 5, aspect = 2, "
+        "shift = 600 }]\n";
     const ReadResult result = read(text);
     ASSERT_TRUE(result.scenario) << result.error;
     EXPECT_EQ(result.scenario->driver.lateBy, 60000);

@@ -34,8 +34,8 @@ std::string twoDigits(int value) {
 }
 
 std::string timeOfDayText(const toml::time& time) {
-    std::string text = twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" +
-                       twoDigits(time.second);
+    std::string text =
+        twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
     if (time.nanosecond != 0) {
         char fraction[16];
         const bool milliseconds = time.nanosecond % 1000000 == 0;
@@ -106,10 +106,9 @@ bool isSection(const toml::node& node) {
     }
     const auto* array = node.as_array();
     return array != nullptr && !array->empty() &&
-           std::all_of(array->begin(), array->end(),
-                       [](const toml::node& item) {
-                           return item.is_table() && !item.as_table()->is_inline();
-                       });
+           std::all_of(array->begin(), array->end(), [](const toml::node& item) {
+               return item.is_table() && !item.as_table()->is_inline();
+           });
 }
 
 // What the run changes in the text: a value's new text, or a key added at a table's end.
@@ -252,9 +251,10 @@ std::vector<const toml::table*> tablesOf(const toml::table& table, std::string_v
 std::vector<const toml::table*> tablesSortedBy(const toml::table& table, std::string_view key,
                                                std::string_view by) {
     std::vector<const toml::table*> tables = tablesOf(table, key);
-    std::stable_sort(tables.begin(), tables.end(), [by](const toml::table* a, const toml::table* b) {
-        return (*a)[by].value<double>().value_or(0.0) < (*b)[by].value<double>().value_or(0.0);
-    });
+    std::stable_sort(
+        tables.begin(), tables.end(), [by](const toml::table* a, const toml::table* b) {
+            return (*a)[by].value<double>().value_or(0.0) < (*b)[by].value<double>().value_or(0.0);
+        });
     return tables;
 }
 
@@ -312,8 +312,7 @@ std::string changeTimeText(const toml::node& given, int32_t time, int32_t start)
     return realText((time - start) / 1000.0);
 }
 
-void applySignals(const toml::table& root, const Scenario& was, const Scenario& now,
-                  Edits& edits) {
+void applySignals(const toml::table& root, const Scenario& was, const Scenario& now, Edits& edits) {
     const auto* route = root.get_as<toml::table>("route");
     if (route == nullptr) {
         return;

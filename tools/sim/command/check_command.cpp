@@ -248,8 +248,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         for (std::size_t w = 0; w < outcome.recordings.size(); ++w) {
             const auto& [path, script] = outcome.recordings[w];
             texts.emplace_back(&outputs.add(path), &script);
-            scenarios.push_back(gridRunScenarioText(source.text, source.name, plan,
-                                                    outcome.report.worstRuns[w]));
+            scenarios.push_back(
+                gridRunScenarioText(source.text, source.name, plan, outcome.report.worstRuns[w]));
             scenarioPaths.push_back(fs::path(path).replace_extension(".toml").string());
         }
         for (std::size_t w = 0; w < scenarios.size(); ++w) {

@@ -83,10 +83,10 @@ public:
         readSignals(route);
         readBeacons(route);
         readLine(route);
-        readDriver(Fields(source_, top.table("driver"), "driver",
-                          {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power",
-                           "brake", "late_by", "answers_vigilance", "line_over", "speed", "stop",
-                           "action"}));
+        readDriver(Fields(
+            source_, top.table("driver"), "driver",
+            {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power", "brake",
+             "late_by", "answers_vigilance", "line_over", "speed", "stop", "action"}));
         scenario_.check = readCheckTable(top, scenario_);
     }
 
@@ -295,11 +295,10 @@ private:
         if (!f.has("position")) {
             f.fail("shift", "only a change at a position has a shift: give the time itself");
         }
-        const double seconds =
-            f.within("shift", f.real("shift"), -kLargestSignalShift, kLargestSignalShift,
-                     "s is no shift of the aspect change: give " +
-                         numberText(-kLargestSignalShift) + " to " +
-                         numberText(kLargestSignalShift) + " s");
+        const double seconds = f.within(
+            "shift", f.real("shift"), -kLargestSignalShift, kLargestSignalShift,
+            "s is no shift of the aspect change: give " + numberText(-kLargestSignalShift) +
+                " to " + numberText(kLargestSignalShift) + " s");
         return static_cast<int32_t>(std::lround(seconds * 1000));
     }
 
@@ -353,9 +352,9 @@ private:
             for (std::size_t c = 0; c < changes.size(); ++c) {
                 const Fields change(source_, *changes[c], f.itemPath("changes", c),
                                     {"time", "position", "aspect", "shift"});
-                signal.changes.push_back(
-                    {triggerOf(change), aspectOf(change, "aspect", change.required("aspect")),
-                     shiftOf(change)});
+                signal.changes.push_back({triggerOf(change),
+                                          aspectOf(change, "aspect", change.required("aspect")),
+                                          shiftOf(change)});
             }
             read.emplace_back(std::move(signal), tables[i]->source());
         }
@@ -560,11 +559,11 @@ private:
         d.startBrake = f.has("brake") ? brakeNotchOf(f, "brake") : d.startBrake;
         // How far he falls short of a careful driver: as the check's late, inattentive and
         // careless drivers do, so that one run of the check can be given as a scenario.
-        d.lateBy = static_cast<int32_t>(std::lround(
-            f.within("late_by", f.real("late_by", 0.0), 0.0, kLongestLateBy,
-                     "s is no delay before braking: give 0 to " + numberText(kLongestLateBy) +
-                         " s")
-            * 1000));
+        d.lateBy = static_cast<int32_t>(
+            std::lround(f.within("late_by", f.real("late_by", 0.0), 0.0, kLongestLateBy,
+                                 "s is no delay before braking: give 0 to " +
+                                     numberText(kLongestLateBy) + " s") *
+                        1000));
         d.answersVigilance = f.boolean("answers_vigilance", d.answersVigilance);
         d.lineOver = f.within("line_over", f.real("line_over", 0.0), 0.0, kMostOverKept,
                               "km/h is no speed to keep above the line: give 0 to " +
