@@ -191,6 +191,7 @@ public:
         std::stable_sort(placed.begin(), placed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<std::string, std::string>> out;
+        out.reserve(placed.size());
         for (auto& [place, entry] : placed) {
             out.push_back(std::move(entry));
         }
