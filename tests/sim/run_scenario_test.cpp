@@ -146,8 +146,13 @@ TEST(AGridRunAsAScenario, EveryWorstRunOfTheWorkedExampleRecordsTheSameBytes) {
     ASSERT_GE(report["worst_runs"].size(), 2u);
     for (const nlohmann::json& run : report["worst_runs"]) {
         const fs::path recording = run["recording"].get<std::string>();
-        const fs::path scenario = fs::path(recording).replace_extension(".toml");
+        const fs::path scenario = run["scenario"].get<std::string>();
+        EXPECT_EQ(scenario, fs::path(recording).replace_extension(".toml"));
         ASSERT_TRUE(fs::exists(scenario)) << scenario;
+        EXPECT_NE(check.out.find(recording.string() +
+                                 ", as a scenario for velkor-sim run: " + scenario.string()),
+                  std::string::npos)
+            << check.out;
         const fs::path again = folder / ("again-" + recording.filename().string());
         const velkor::testing::ToolRun ran = velkor::testing::runTool(
             {VELKOR_SIM, "run", scenario.string(), "-q", "--record", again.string()});

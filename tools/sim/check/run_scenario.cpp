@@ -46,7 +46,7 @@ std::string timeOfDayText(const toml::time& time) {
     return text;
 }
 
-std::string quoted(std::string_view text) {
+std::string tomlString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -69,7 +69,7 @@ std::string keyText(std::string_view key) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-';
     });
-    return bare ? std::string(key) : quoted(key);
+    return bare ? std::string(key) : tomlString(key);
 }
 
 // Where a node starts in the file; nodes the file does not have come after every other.
@@ -141,7 +141,7 @@ public:
             return edit->second;
         }
         if (const auto* text = node.as_string()) {
-            return quoted(text->get());
+            return tomlString(text->get());
         }
         if (const auto* integer = node.as_integer()) {
             return std::to_string(integer->get());

@@ -14,6 +14,7 @@
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
+#include "sim/check/report_format.h"
 #include "sim/check/run_scenario.h"
 #include "sim/check/scenario_fix.h"
 #include "sim/check/show_run.h"
@@ -250,7 +251,7 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
             texts.emplace_back(&outputs.add(path), &script);
             scenarios.push_back(
                 gridRunScenarioText(source.text, source.name, plan, outcome.report.worstRuns[w]));
-            scenarioPaths.push_back(fs::path(path).replace_extension(".toml").string());
+            scenarioPaths.push_back(scenarioBeside(path));
         }
         for (std::size_t w = 0; w < scenarios.size(); ++w) {
             texts.emplace_back(&outputs.add(scenarioPaths[w]), &scenarios[w]);
