@@ -177,6 +177,60 @@ INSTANTIATE_TEST_SUITE_P(Tables, BadCheckTable, ::testing::ValuesIn(kBadChecks),
                              return std::string(info.param.name);
                          });
 
+// A grid whose axis, applied to the route's own train, driver or signals, gives a run that
+// no scenario could hold: each worst run is written as a scenario of its own, so such a
+// grid is refused at the axis, with the largest value it may have. The route's line is
+// replaced as given, and the [check] table appended.
+struct GridBeyondTheFormat {
+    const char* name;
+    const char* line;
+    const char* by;
+    const char* table;
+    const char* message;
+};
+
+const GridBeyondTheFormat kGridsBeyondTheFormat[] = {
+    {"TrainBraking", "emergency_deceleration = 5.0", "emergency_deceleration = 40",
+     "[check]\ntrain_braking = [100, 130]\n",
+     "route.toml:68:17: check.train_braking: 130 % of the train's 40 km/h per second is more "
+     "than any train has: give at most 125 %"},
+    {"BrakeBuildUp", "emergency_deceleration = 5.0",
+     "emergency_deceleration = 5.0\nbrake_build_up = 8", "[check]\nbrake_build_up = [1, 10]\n",
+     "route.toml:69:18: check.brake_build_up: 10 times the train's brake build-up of 8 s is "
+     "slower than any train's brakes: give at most 7.5"},
+    {"StartSpeed", "emergency_deceleration = 5.0",
+     "emergency_deceleration = 5.0\nstart_speed = 800", "[check]\nstart_speed = [100, 130]\n",
+     "route.toml:69:15: check.start_speed: 130 % of the start speed 800 km/h is faster than any "
+     "train: give at most 125 %"},
+    {"CarelessOver", "speed = 70", "speed = 900", "[check]\ncareless_over = [50, 150]\n",
+     "route.toml:68:17: check.careless_over: 150 km/h above the planned 900 km/h is faster than "
+     "any train: give at most 100 km/h"},
+    {"CarelessBraking", "braking = 1.5", "braking = 20", "[check]\ncareless_braking = [2, 3]\n",
+     "route.toml:68:20: check.careless_braking: 3 times the planned braking of 20 km/h per "
+     "second is more than any train has: give at most 2.5"},
+    {"SignalShift", "changes = [{ time = 08:02:30, aspect = 5 }]",
+     "changes = [{ time = 19:58:00, aspect = 5 }]", "[check]\nsignal_shift = [0, 300]\n",
+     "route.toml:68:16: check.signal_shift: 300 s moves the aspect change at 19:58:00 past the "
+     "12 hours a run lasts: give at most 120 s"},
+};
+
+class GridBeyondTheFormatIs : public ::testing::TestWithParam<GridBeyondTheFormat> {};
+
+TEST_P(GridBeyondTheFormatIs, RefusedAtItsAxis) {
+    const GridBeyondTheFormat& c = GetParam();
+    const std::string route = replaced(wellPlacedRoute(), c.line, c.by);
+    const ReadResult fits = readScenarioText(route, "route.toml");
+    ASSERT_TRUE(fits.scenario) << "the route alone must be good: " << fits.error;
+    const ReadResult read = readScenarioText(route + "\n" + c.table, "route.toml");
+    EXPECT_FALSE(read.scenario);
+    EXPECT_EQ(read.error, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, GridBeyondTheFormatIs, ::testing::ValuesIn(kGridsBeyondTheFormat),
+                         [](const ::testing::TestParamInfo<GridBeyondTheFormat>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(CheckTable, SetsItsOwnAxesAndTolerances) {
     const ReadResult read = readScenarioText(
         wellPlacedRoute() +

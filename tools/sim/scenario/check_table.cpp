@@ -8,6 +8,7 @@
 #include "settings/settings_file.h"
 #include "sim/scenario/check_rules.h"
 #include "sim/scenario/scenario.h"
+#include "sim/text/clock_text.h"
 #include "sim/text/number_text.h"
 
 namespace velkor::sim {
@@ -42,6 +43,97 @@ std::vector<double> numberList(const Fields& f, std::string_view key, std::vecto
         values.push_back(value);
     }
     return values;
+}
+
+// The largest value of a list (the lists are never empty).
+double largest(const std::vector<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
+bool drives(const CheckSpec& spec, DriverKind kind) {
+    const std::string name = driverKindRow(kind).name;
+    return std::find(spec.drivers.begin(), spec.drivers.end(), name) != spec.drivers.end();
+}
+
+// Each run of the grid is a train and a driver that a scenario could give: an axis applied
+// to the scenario's own values stays within what the scenario format allows, so that every
+// run can be written as a scenario of its own (--record-worst) and run again with
+// velkor-sim run. The axis is refused with the largest value it may have.
+void keepRunsWithinTheFormat(const Fields& f, const CheckSpec& spec, const Scenario& s) {
+    const TrainSpec& train = s.train;
+    double hardestBrake = train.emergencyDeceleration;
+    for (double deceleration : train.brakeDeceleration) {
+        hardestBrake = std::max(hardestBrake, deceleration);
+    }
+    if (hardestBrake * largest(spec.trainBraking) / 100.0 > kHighestAcceleration) {
+        f.fail("train_braking",
+               numberText(largest(spec.trainBraking)) + " % of the train's " +
+                   numberText(hardestBrake) +
+                   " km/h per second is more than any train has: " + "give at most " +
+                   numberText(kHighestAcceleration / hardestBrake * 100.0) + " %");
+    }
+    if (train.brakeBuildUp * largest(spec.brakeBuildUp) > kSlowestResponse) {
+        f.fail("brake_build_up",
+               numberText(largest(spec.brakeBuildUp)) + " times the train's brake build-up of " +
+                   numberText(train.brakeBuildUp) + " s is slower than any train's brakes: " +
+                   "give at most " + numberText(kSlowestResponse / train.brakeBuildUp));
+    }
+    if (train.startSpeed * largest(spec.startSpeed) / 100.0 > kHighestSpeed) {
+        f.fail("start_speed", numberText(largest(spec.startSpeed)) + " % of the start speed " +
+                                  numberText(train.startSpeed) +
+                                  " km/h is faster than any train: give at most " +
+                                  numberText(kHighestSpeed / train.startSpeed * 100.0) + " %");
+    }
+    if (drives(spec, DriverKind::Careless)) {
+        const DriverSpec& d = s.driver;
+        double fastest = 0.0;
+        for (const SpeedTarget& target : d.speeds) {
+            fastest = std::max(fastest, target.speed);
+        }
+        if (fastest + largest(spec.carelessOver) > kHighestSpeed) {
+            f.fail("careless_over", numberText(largest(spec.carelessOver)) +
+                                        " km/h above the planned " + numberText(fastest) +
+                                        " km/h is faster than any train: give at most " +
+                                        numberText(kHighestSpeed - fastest) + " km/h");
+        }
+        double hardestPlan = d.braking;
+        const auto plan = [&hardestPlan](const std::optional<double>& braking) {
+            if (braking) {
+                hardestPlan = std::max(hardestPlan, *braking);
+            }
+        };
+        for (const ScheduledAction& action : d.actions) {
+            plan(action.action.braking);
+        }
+        for (const Stop& stop : d.stops) {
+            for (const TimedAction& action : stop.actions) {
+                plan(action.action.braking);
+            }
+        }
+        if (hardestPlan * largest(spec.carelessBraking) > kHighestAcceleration) {
+            f.fail("careless_braking",
+                   numberText(largest(spec.carelessBraking)) + " times the planned braking of " +
+                       numberText(hardestPlan) +
+                       " km/h per second is more than any train has: give at most " +
+                       numberText(kHighestAcceleration / hardestPlan));
+        }
+    }
+    int32_t latestChange = train.startTime;
+    for (const Signal& signal : s.signals) {
+        for (const AspectChange& change : signal.changes) {
+            if (change.trigger.kind == Trigger::Kind::Time) {
+                latestChange = std::max(latestChange, change.trigger.time);
+            }
+        }
+    }
+    const double latestShift = largest(spec.signalShift);
+    if (latestChange - train.startTime + latestShift * 1000.0 > kLongestRun) {
+        f.fail("signal_shift",
+               numberText(latestShift) + " s moves the aspect change at " +
+                   clockText(latestChange % kMillisecondsPerDay, false) +
+                   " past the 12 hours a run lasts: give at most " +
+                   numberText((kLongestRun - (latestChange - train.startTime)) / 1000.0) + " s");
+    }
 }
 
 std::vector<std::string> driverList(const Fields& f) {
@@ -246,6 +338,7 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
     spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -kLargestSignalShift,
                                   kLargestSignalShift, "s is no shift of the aspect changes");
+    keepRunsWithinTheFormat(f, spec, scenario);
     spec.settings = settingsVariants(f);
     spec.restrictionTolerance = f.real("restriction_tolerance", spec.restrictionTolerance);
     if (spec.restrictionTolerance < 0.0 || spec.restrictionTolerance > 100.0) {
