@@ -212,8 +212,7 @@ int32_t velkor_check_show(uint32_t run) {
 int32_t velkor_check_fix(uint32_t finding) {
     const CheckSession& session = checkSession();
     std::string& json = partText(kVelkorResult);
-    if (!session.plan || finding >= session.findings.size() ||
-        !session.findings[finding].move) {
+    if (!session.plan || finding >= session.findings.size() || !session.findings[finding].move) {
         json = resultText(result(2));
         return 2;
     }
