@@ -62,6 +62,7 @@ interrupt() {
         fail "$name: the moment never came: $(tail -3 "$work/$name.out")"
         return
     fi
+    local failed=$failures
     kill -INT "$tool"
     wait "$started" || status=$?
     [ "$status" -eq 130 ] || fail "$name: exit code $status, not 130: $(tail -3 "$work/$name.out")"
@@ -73,7 +74,8 @@ interrupt() {
         tries=$((tries + 1))
     done
     [ -z "$(processes "$pattern")" ] || fail "$name: a process of velkor-sim.exe still runs"
-    echo "$name: Ctrl-C: exit code $status, the folder as it was${workers:+, both workers ended}"
+    [ "$failures" -ne "$failed" ] ||
+        echo "$name: Ctrl-C: exit code $status, the folder as it was${workers:+, both workers ended}"
 }
 
 interrupt RunMidRunByCtrlC run --trace t.csv --chart c.svg --record r.calls
