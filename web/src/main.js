@@ -87,7 +87,8 @@ function listProblems() {
       const move = document.createElement('button');
       move.className = 'move-beacon';
       move.textContent = `Move the beacon to ${problem.moveTo}`;
-      move.title = 'Move the beacon in the text where this finding advises, as velkor-sim check --fix does';
+      move.title = 'Move the beacon in the text where this finding advises, as velkor-sim ' +
+                   'check --fix does';
       move.addEventListener('click', () => moveBeacon(problem));
       item.append(move);
     }
