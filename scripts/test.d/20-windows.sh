@@ -28,5 +28,14 @@ for preset in win32 win64; do
             echo "*** Only its static checks ran."
         fi
     fi
+    if [ "$preset" = win64 ]; then
+        # The events sent from inside Windows need a console that delivers them.
+        skipped="$(grep -h -m1 '^SKIPPED: the console control events' \
+            build/win64/Testing/Temporary/LastTest.log || true)"
+        if [ -n "$skipped" ]; then
+            echo "*** windows64-interrupt-events was SKIPPED: ${skipped#SKIPPED: the console control events: }"
+            echo "*** Ctrl-C reached velkor-sim.exe through Wine instead (windows64-interrupt-ctrl-c-under-wine)."
+        fi
+    fi
     echo "--- $preset took $((SECONDS - started)) s"
 done

@@ -3,6 +3,7 @@
 // fix that would make another finding is refused; one run of the grid is shown on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,47 @@ TEST(ScenarioFix, RefusesAMoveThatMakesAnotherFinding) {
                                         placementFindings(scenario, routeFeatures(scenario)));
     EXPECT_NE(fix.refusal.find("beacon-outside-run"), std::string::npos) << fix.refusal;
     EXPECT_EQ(fix.text, "");
+}
+
+// The page moves one finding's beacon at a time: each move alone is made though the other
+// finding still advises its own, and the moves one by one are --fix's moves all at once.
+TEST(ScenarioFix, OneFindingsMoveAloneIsPartOfTheWholeFix) {
+    const std::string broken =
+        replaced(replaced(wellPlacedRoute(), "position = 900", "position = 1100"),
+                 "optional = -450040", "optional = -200040");
+    const Scenario scenario = readRoute(broken);
+    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+    const ScenarioFix whole = fixScenario(broken, "route.toml", scenario, findings);
+    ASSERT_EQ(whole.refusal, "");
+    ASSERT_EQ(whole.moved.size(), 2u);
+    std::vector<TextEdit> oneByOne;
+    for (std::size_t index = 0; index < findings.size(); ++index) {
+        const ScenarioFix alone = fixScenario(broken, "route.toml", scenario, findings, index);
+        if (!findings[index].move) {
+            EXPECT_TRUE(alone.edits.empty());
+            EXPECT_EQ(alone.text, broken);
+            continue;
+        }
+        ASSERT_EQ(alone.refusal, "") << findings[index].rule;
+        ASSERT_EQ(alone.moved.size(), 1u);
+        std::string applied = broken;
+        for (auto edit = alone.edits.rbegin(); edit != alone.edits.rend(); ++edit) {
+            applied.replace(edit->begin, edit->end - edit->begin, edit->by);
+        }
+        EXPECT_EQ(applied, alone.text);
+        // The other beacon's finding stands.
+        const Scenario fixed = readRoute(alone.text);
+        EXPECT_EQ(placementFindings(fixed, routeFeatures(fixed)).size(), findings.size() - 1);
+        oneByOne.insert(oneByOne.end(), alone.edits.begin(), alone.edits.end());
+    }
+    std::sort(oneByOne.begin(), oneByOne.end(),
+              [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });
+    ASSERT_EQ(oneByOne.size(), whole.edits.size());
+    for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+        EXPECT_EQ(oneByOne[i].begin, whole.edits[i].begin);
+        EXPECT_EQ(oneByOne[i].end, whole.edits[i].end);
+        EXPECT_EQ(oneByOne[i].by, whole.edits[i].by);
+    }
 }
 
 TEST(ScenarioFix, WithNothingToMoveKeepsTheText) {

@@ -2,6 +2,7 @@
 // column of the problem, the places of the signals and beacons point at their position
 // values in the text, and a chart of a stretch is scaled to that stretch.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,38 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
     EXPECT_EQ(velkor_check_show(162), 2);
     EXPECT_EQ(part(kVelkorAccount), "");
 
+    // Each finding that advises a move names where to ("moveTo"), and its move alone is made
+    // in the planned text; a finding without one, or beyond the report, is refused.
+    const nlohmann::json told = nlohmann::json::parse(result);
+    int moves = 0;
+    for (uint32_t finding = 0; finding <= told["diagnostics"].size(); ++finding) {
+        const bool offered =
+            finding < told["diagnostics"].size() && told["diagnostics"][finding].contains("moveTo");
+        if (!offered) {
+            EXPECT_EQ(velkor_check_fix(finding), 2) << finding;
+            continue;
+        }
+        ++moves;
+        ASSERT_EQ(velkor_check_fix(finding), 0) << part(kVelkorResult);
+        const nlohmann::json fixed = nlohmann::json::parse(part(kVelkorResult));
+        const std::string to = told["diagnostics"][finding]["moveTo"];
+        const int line = told["diagnostics"][finding]["line"];
+        ASSERT_EQ(fixed["moved"].size(), 1u);
+        EXPECT_EQ(fixed["moved"][0].get<std::string>().rfind("line " + std::to_string(line), 0),
+                  0u);
+        EXPECT_NE(fixed["moved"][0].get<std::string>().find(" to " + to), std::string::npos);
+        // The position's value is the first edit, on the beacon's next line.
+        const nlohmann::json& position = fixed["edits"][0];
+        std::size_t lineStart = 0;
+        for (int l = 1; l <= line; ++l) {
+            lineStart = text.find('\n', lineStart) + 1;
+        }
+        EXPECT_EQ(text.substr(lineStart, 11), "position = ");
+        EXPECT_EQ(position["from"].get<std::size_t>(), lineStart + 11);
+        EXPECT_EQ(position["insert"].get<std::string>() + " m", to);
+    }
+    EXPECT_EQ(moves, 2);
+
     // Results that are not every run of the plan once, in order, make no report.
     const std::string missing = chunks[1] + chunks[3] + chunks[0];
     const std::string twice = joined + chunks[0];
@@ -198,6 +231,8 @@ TEST(WebApi, TheCheckSpreadInChunksGivesVelkorSimChecksReport) {
         EXPECT_EQ(velkor_check_report(bad->data(), bad->size()), 2);
         EXPECT_EQ(part(kVelkorReportMarkdown), "");
     }
+    // A report not made has no move to make.
+    EXPECT_EQ(velkor_check_fix(0), 2);
     EXPECT_EQ(velkor_check_runs(161, 2), 2);
     EXPECT_EQ(velkor_check_runs(162, 0), 0);
 

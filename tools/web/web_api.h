@@ -56,6 +56,13 @@ inline constexpr int32_t kVelkorPartCount = 0 VELKOR_FOR_EACH_PART(VELKOR_WEB_ON
 // - velkor_check_show makes run `run` (from 0) of the planned grid alone and gives its
 //   account and its chart in the account and chart parts, as velkor-sim check --show-run
 //   prints and writes them. 0, or 2 without a plan or for a run outside the grid.
+// - velkor_check_fix makes the move that finding `finding` (from 0, in the order of the last
+//   report's diagnostics; one with a "moveTo") advises, as velkor-sim check --fix makes it,
+//   in the text the check was planned from: 0, with what was moved ("moved") and the edits
+//   that make the fixed text of it ("edits": {"from", "to", "insert"}, first in the text
+//   first, in UTF-16 code units as the page counts) in the result part; 2 without a report
+//   or for a finding that advises no move; 3 when the move cannot be made safely (the
+//   result part's "refusal" says why, as --fix does).
 //
 // velkor_part, velkor_part_size: a part of the last call, and its size in bytes.
 #define VELKOR_WEB_DECLARATION(result, name, parameters) result name parameters;

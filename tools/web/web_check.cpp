@@ -9,8 +9,10 @@
 #include "sim/check/check_pipeline.h"
 #include "sim/check/report_format.h"
 #include "sim/check/result_codec.h"
+#include "sim/check/scenario_fix.h"
 #include "sim/check/show_run.h"
 #include "sim/scenario/scenario_reader.h"
+#include "sim/text/number_text.h"
 #include "web/web_api.h"
 #include "web/web_parts.h"
 
@@ -20,10 +22,34 @@ namespace {
 
 using namespace velkor::sim;
 
-// The plan of the last check; it stays while the same instance also runs scenarios.
+// The last check: its plan, the text and name it was planned from, and its report's
+// findings; it stays while the same instance also runs scenarios.
+struct CheckSession {
+    std::optional<CheckPlan> plan;
+    std::string text;
+    std::string sourceName;
+    std::vector<Finding> findings;
+};
+
+CheckSession& checkSession() {
+    static CheckSession session;
+    return session;
+}
+
 std::optional<CheckPlan>& checkPlan() {
-    static std::optional<CheckPlan> plan;
-    return plan;
+    return checkSession().plan;
+}
+
+// A byte offset of a UTF-8 text as the page counts it: in UTF-16 code units.
+std::size_t pageOffset(std::string_view text, std::size_t bytes) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < bytes && at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if ((byte & 0xC0) != 0x80) {
+            units += byte >= 0xF0 ? 2 : 1;  // a character beyond 16 bits takes two
+        }
+    }
+    return units;
 }
 
 // The results joined by velkor_check_runs, in run order, or nothing when they are not
@@ -77,8 +103,12 @@ using namespace velkor::web;
 extern "C" {
 
 int32_t velkor_check_plan(const char* text, size_t size, const char* sourceName) {
-    std::optional<CheckPlan>& plan = checkPlan();
+    CheckSession& session = checkSession();
+    std::optional<CheckPlan>& plan = session.plan;
     plan.reset();
+    session.findings.clear();
+    session.text.assign(text, size);
+    session.sourceName = sourceName;
     std::string& json = partText(kVelkorResult);
     const ReadResult read = readScenarioText(std::string_view(text, size), sourceName);
     if (!read.scenario) {
@@ -124,6 +154,7 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     for (int32_t part = kVelkorReportText; part <= kVelkorEnvelopeSvg; ++part) {
         partText(part).clear();
     }
+    checkSession().findings.clear();
     std::optional<std::vector<RunResult>> results =
         plan ? resultsOf(std::string_view(bytes, size), plan->grid.size()) : std::nullopt;
     if (!results) {
@@ -144,9 +175,14 @@ int32_t velkor_check_report(const char* bytes, size_t size) {
     partText(kVelkorEnvelopeSvg) = made.chart;
     Json findings = result(0);
     for (const Finding& finding : report.findings) {
-        findings["diagnostics"].push_back(diagnostic(severityName(finding.severity), finding.where,
-                                                     findingMessage(*plan, finding)));
+        Json told = diagnostic(severityName(finding.severity), finding.where,
+                               findingMessage(*plan, finding));
+        if (finding.move) {
+            told["moveTo"] = roundedMetres(finding.move->to);
+        }
+        findings["diagnostics"].push_back(std::move(told));
     }
+    checkSession().findings = report.findings;
     findings["errors"] = report.errors;
     findings["warnings"] = report.warnings;
     findings["notes"] = report.notes;
@@ -170,6 +206,33 @@ int32_t velkor_check_show(uint32_t run) {
     ShownRun shown = showGridRun(*plan, run);
     partText(kVelkorAccount) = std::move(shown.account);
     partText(kVelkorChartSvg) = std::move(shown.chart);
+    return 0;
+}
+
+int32_t velkor_check_fix(uint32_t finding) {
+    const CheckSession& session = checkSession();
+    std::string& json = partText(kVelkorResult);
+    if (!session.plan || finding >= session.findings.size() || !session.findings[finding].move) {
+        json = resultText(result(2));
+        return 2;
+    }
+    const ScenarioFix fix = fixScenario(session.text, session.sourceName, session.plan->scenario,
+                                        session.findings, finding);
+    if (!fix.refusal.empty()) {
+        Json refused = result(3);
+        refused["refusal"] = fix.refusal;
+        json = resultText(refused);
+        return 3;
+    }
+    Json fixed = result(0);
+    fixed["moved"] = fix.moved;
+    fixed["edits"] = Json::array();
+    for (const TextEdit& edit : fix.edits) {
+        fixed["edits"].push_back({{"from", pageOffset(session.text, edit.begin)},
+                                  {"to", pageOffset(session.text, edit.end)},
+                                  {"insert", edit.by}});
+    }
+    json = resultText(fixed);
     return 0;
 }
 }

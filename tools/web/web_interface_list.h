@@ -16,6 +16,7 @@
     X(int32_t, velkor_check_runs, (uint32_t first, uint32_t count))                                \
     X(int32_t, velkor_check_report, (const char* results, size_t size))                            \
     X(int32_t, velkor_check_show, (uint32_t run))                                                  \
+    X(int32_t, velkor_check_fix, (uint32_t finding))                                               \
     X(const char*, velkor_part, (int32_t part))                                                    \
     X(size_t, velkor_part_size, (int32_t part))
 

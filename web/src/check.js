@@ -60,6 +60,14 @@ export class CheckPool {
     return this.runners[0].ask({ kind: 'check-show', run: n }, [], CHUNK_LIMIT_MS);
   }
 
+  // The move that finding n (from 0, in the report's order) of the last check advises, made
+  // in the text that was checked: {status: 0, result: {moved, edits}}, {status: 3, result:
+  // {refusal}} when it cannot be made safely, or {status: 2} without a check to take it from.
+  async fix(n) {
+    if (this.runners.length === 0) return { status: 2 };
+    return this.runners[0].ask({ kind: 'check-fix', finding: n });
+  }
+
   async checkWith(runners, current, text, name, onProgress) {
     const failed = (answer) => ({ status: answer.status === 2 ? 2 : -1, result: answer.result,
                                   failure: answer.failure ?? 'a worker could not plan the check' });

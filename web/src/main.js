@@ -41,8 +41,9 @@ const page = {
 
 const runner = new Runner('worker.js');
 const checks = new CheckPool('worker.js');
-// The last check: its report; while it goes, the text it checks and the edits made since.
-const check = { report: null, count: 0, pending: null, changedSince: false };
+// The last check: its report and the edits made since the text it checked (since); while it
+// goes, the text it checks and the edits made since.
+const check = { report: null, since: null, count: 0, pending: null, changedSince: false };
 const chart = new ChartView($('chart'), { onMove: moveTrackItem, onZoom: zoomTo });
 let editor = null;
 
@@ -82,6 +83,15 @@ function listProblems() {
     if (line > 0) button.addEventListener('click', () => goTo(problem.at));
     else button.setAttribute('aria-disabled', 'true');
     item.append(button);
+    if (problem.moveTo && !problem.moved) {
+      const move = document.createElement('button');
+      move.className = 'move-beacon';
+      move.textContent = `Move the beacon to ${problem.moveTo}`;
+      move.title = 'Move the beacon in the text where this finding advises, as velkor-sim ' +
+                   'check --fix does';
+      move.addEventListener('click', () => moveBeacon(problem));
+      item.append(move);
+    }
     return item;
   }));
 }
@@ -108,6 +118,7 @@ function edited(update) {
     if (problem.at !== null) problem.at = update.changes.mapPos(problem.at, 1);
   }
   if (check.pending) check.pending.changes = check.pending.changes.compose(update.changes);
+  if (check.since) check.since = check.since.compose(update.changes);
   check.changedSince = true;
   if (!page.loading) page.keepStored = false;
   if (!page.loading && oldLength > 0 && removed >= oldLength * REPLACED_SHARE) {
@@ -352,6 +363,7 @@ function clearCheck(note = '') {
   checks.stop();
   check.pending = null;
   check.report = null;
+  check.since = null;
   page.findings = [];
   $('check-panel').hidden = note === '';
   $('check-results').hidden = true;
@@ -371,6 +383,7 @@ async function runCheck() {
   const name = currentName();
   const started = performance.now();
   check.report = null;
+  check.since = null;
   check.changedSince = false;
   check.pending = { doc: editor.state.doc, changes: ChangeSet.empty(text.length) };
   const pending = check.pending;
@@ -399,9 +412,11 @@ async function runCheck() {
     const { result } = answer;
     check.pending = null;
     check.report = answer;
-    page.findings = result.diagnostics.map((finding) => {
+    check.since = pending.changes;
+    page.findings = result.diagnostics.map((finding, index) => {
       const problem = toProblem(finding, pending.doc, 'check');
       if (problem.at !== null) problem.at = pending.changes.mapPos(problem.at, 1);
+      if (finding.moveTo) Object.assign(problem, { finding: index, moveTo: finding.moveTo });
       return problem;
     });
     showAllProblems();
@@ -437,6 +452,30 @@ async function runCheck() {
   }
   check.count += 1;
   document.body.dataset.checks = String(check.count);
+}
+
+// A finding's "Move the beacon to N m": the move velkor-sim check --fix makes for it, made
+// in the checked text and carried over the edits since, so that the check can be run again.
+async function moveBeacon(problem) {
+  const report = check.report;
+  const answer = await checks.fix(problem.finding);
+  if (check.report !== report || problem.moved) return;
+  if (answer.status !== 0) {
+    setCheckStatus(answer.status === 3
+      ? `The beacon was not moved: ${answer.result.refusal}.`
+      : 'The beacon was not moved: check again first.');
+    return;
+  }
+  const { edits, moved } = answer.result;
+  const since = check.since;
+  if (edits.some(({ from, to }) => since.touchesRange(from, to))) {
+    setCheckStatus('The beacon was not moved: its lines were edited since the check. Check again.');
+    return;
+  }
+  problem.moved = true;
+  editor.dispatch({ changes: edits.map(({ from, to, insert }) => (
+    { from: since.mapPos(from, 1), to: since.mapPos(to, -1), insert })) });
+  setCheckStatus(`Moved: ${moved.join('; ')}. Check again to see the route as it is now.`);
 }
 
 // A button per worst run of the check: one click shows its chart and account.

@@ -117,8 +117,15 @@ function checkShow(module, request) {
                           chart: textOf(module, PART.chart) } : { status };
 }
 
+// The move that finding n (from 0) of the last report advises, as velkor-sim check --fix
+// makes it: the edits of the checked text, or why it cannot be made.
+function checkFix(module, request) {
+  const status = module._velkor_check_fix(request.finding);
+  return { status, result: JSON.parse(textOf(module, PART.result)) };
+}
+
 const HANDLERS = { run, redraw, 'check-plan': checkPlan, 'check-runs': checkRuns,
-                   'check-report': checkReport, 'check-show': checkShow };
+                   'check-report': checkReport, 'check-show': checkShow, 'check-fix': checkFix };
 
 onmessage = async (event) => {
   const request = event.data;

@@ -102,6 +102,110 @@ test('the check\'s findings appear at their lines, its report and chart are velk
   await page.close();
 });
 
+// velkor-sim check --fix-to on the worked example: the fixed text, and per moved beacon its
+// line and where it went ("moved: line 59: restriction beacon (now …) moved from 2900 m to
+// 2732 m").
+function nativeFix() {
+  const out = mkdtempSync(join(tmpdir(), 'velkor-native-fix-'));
+  try {
+    const run = spawnSync(velkorSim, ['check', scenario, '--fix-to', join(out, 'fixed.toml')],
+                          { cwd: folder, encoding: 'utf8' });
+    assert.equal(run.status, 1, run.stderr);
+    const moves = [...run.stdout.matchAll(/^moved: line (\d+): .* to (\d+ m)$/gm)]
+      .map(([, line, to]) => ({ line: Number(line), to }));
+    return { text: readFileSync(join(out, 'fixed.toml'), 'utf8'), moves };
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
+// The text with the lines of the beacon's table that starts at line `line` (from 1) taken
+// from the fixed text, the rest as it was.
+function withTableOf(text, fixed, line) {
+  const lines = text.split('\n');
+  const fixedLines = fixed.split('\n');
+  assert.equal(lines.length, fixedLines.length, 'a move changes values, never lines');
+  for (let at = line; at < lines.length && !lines[at].startsWith('['); at += 1) {
+    lines[at] = fixedLines[at];
+  }
+  return lines.join('\n');
+}
+
+test('a finding that advises a move offers it, and makes velkor-sim check --fix\'s move',
+     async () => {
+  const native = nativeFix();
+  assert.equal(native.moves.length, 2, 'the worked example has two beacons to move');
+  const text = readFileSync(join(folder, scenario), 'utf8');
+  const page = await openWith(text, scenario);
+  await page.click('#check');
+  await checksDone(page, 1);
+  const offered = () => page.$$eval('#problems li', (items) => items
+    .filter((item) => item.querySelector('.move-beacon'))
+    .map((item) => ({ finding: item.firstChild.textContent,
+                      button: item.querySelector('.move-beacon').textContent })));
+  const buttons = await offered();
+  // One button per finding whose fix is a move, at that finding's beacon.
+  assert.deepEqual(buttons.map(({ finding, button }) => [Number(/^line (\d+):/.exec(finding)[1]),
+                                                         button]).sort(),
+                   native.moves.map(({ line, to }) => [line, `Move the beacon to ${to}`]).sort());
+  const editorText = () => page.evaluate(() => window.velkorPage.editor.state.doc.toString());
+  const clickMove = async (line) => {
+    const items = await page.$$('#problems li');
+    for (const item of items) {
+      if (await item.$eval('button', (b, l) => b.textContent.startsWith(`line ${l}: `), line) &&
+          await item.$('.move-beacon')) {
+        await (await item.$('.move-beacon')).click();
+        return;
+      }
+    }
+    assert.fail(`no move offered at line ${line}`);
+  };
+  const moved = (count) => page.waitForFunction(
+    (n) => document.getElementById('problems').querySelectorAll('.move-beacon').length === n,
+    { timeout: 10000 }, count);
+
+  // An edit of the beacon's own value since the check: its move is not made over it. Taken
+  // back, the text is the checked one again.
+  const [first, second] = native.moves;
+  const positionEnd = (line) => page.evaluate(
+    (l) => window.velkorPage.editor.state.doc.line(l + 1).to, line);
+  const at = await positionEnd(first.line);
+  const edit = (changes) => page.evaluate((c) => window.velkorPage.editor.dispatch({ changes: c }),
+                                          changes);
+  await edit({ from: at, insert: '0' });
+  await clickMove(first.line);
+  await page.waitForFunction(() => /^The beacon was not moved: its lines were edited/
+    .test(document.getElementById('check-status').textContent));
+  assert.equal((await offered()).length, 2, 'the move is still offered');
+  await edit({ from: at, to: at + 1 });
+  assert.equal(await editorText(), text);
+
+  // An edit elsewhere since the check: each move lands on its beacon all the same, and the
+  // two together are --fix-to's text.
+  const note = '# the moves below were made by the page\n';
+  await page.evaluate((t) => {
+    window.velkorPage.editor.dispatch({ changes: { from: 0, insert: t } });
+  }, note);
+  await clickMove(first.line + 1);
+  await moved(1);
+  assert.equal(await editorText(), note + withTableOf(text, native.text, first.line));
+  assert.match(await page.$eval('#check-status', (e) => e.textContent),
+               new RegExp(`^Moved: line ${first.line}: .* to ${first.to}\\. Check again`));
+  await clickMove(second.line + 1);
+  await moved(0);
+  assert.equal(await editorText(), note + native.text);
+
+  // Checked again, neither finding is there, and nothing more is offered.
+  const runs = Number(await page.evaluate(() => document.body.dataset.runs));
+  await runsDone(page, runs);
+  await page.click('#check');
+  await checksDone(page, 2);
+  const findings = await page.$eval('#problems', (e) => e.textContent);
+  assert.doesNotMatch(findings, /restriction-too-close|stop-target-warning-late/);
+  assert.deepEqual(await offered(), []);
+  await page.close();
+});
+
 test('a refused scenario is not checked, and a check can be stopped', async () => {
   const text = readFileSync(join(repo, 'examples', 'demo.toml'), 'utf8');
   const page = await openWith(text.replace('frame_step = 16', 'frame_step = 0'), 'bad.toml');

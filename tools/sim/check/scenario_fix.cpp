@@ -17,13 +17,6 @@ namespace velkor::sim {
 
 namespace {
 
-// One value of the text replaced: [begin, end) in bytes.
-struct Edit {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::string by;
-};
-
 // The byte offset of a line and column (toml++'s, both from 1, columns in characters).
 std::size_t offsetOf(const std::string& text, toml::source_position at) {
     std::size_t offset = 0;
@@ -58,7 +51,7 @@ const toml::table* beaconTable(const toml::table& top, const Beacon& beacon) {
 // The edit that gives a key of the table a new value; false when the value's place is not
 // known to the character.
 bool editOf(const std::string& text, const toml::table& table, const char* key, std::string by,
-            std::vector<Edit>& edits) {
+            std::vector<TextEdit>& edits) {
     const toml::node* node = table.get(key);
     if (node == nullptr || node->source().begin.line != node->source().end.line ||
         node->source().end.column <= node->source().begin.column) {
@@ -69,9 +62,11 @@ bool editOf(const std::string& text, const toml::table& table, const char* key, 
     return true;
 }
 
-// The findings' rules and lines, but for those whose beacons are moved.
-std::set<std::pair<std::string, int>> standing(const std::vector<Finding>& findings) {
-    std::set<std::pair<std::string, int>> kept;
+using RuleAt = std::pair<std::string, int>;  // a finding's rule and line
+
+// The placement findings' rules and lines.
+std::set<RuleAt> standing(const std::vector<Finding>& findings) {
+    std::set<RuleAt> kept;
     for (const Finding& finding : findings) {
         if (finding.runs == 0) {
             kept.emplace(finding.rule, finding.where.line);
@@ -83,12 +78,13 @@ std::set<std::pair<std::string, int>> standing(const std::vector<Finding>& findi
 }  // namespace
 
 ScenarioFix fixScenario(const std::string& text, const std::string& name, const Scenario& scenario,
-                        const std::vector<Finding>& findings) {
+                        const std::vector<Finding>& findings, std::optional<std::size_t> only) {
     ScenarioFix fix;
     const auto refuse = [&fix](std::string why) {
         fix.refusal = std::move(why);
         fix.text.clear();
         fix.moved.clear();
+        fix.edits.clear();
         return fix;
     };
     toml::table parsed;
@@ -97,10 +93,12 @@ ScenarioFix fixScenario(const std::string& text, const std::string& name, const 
     } catch (const toml::parse_error&) {
         return refuse("the scenario cannot be read again to change it");
     }
-    std::vector<Edit> edits;
+    std::vector<TextEdit> edits;
     std::set<std::size_t> moved;
-    for (const Finding& finding : findings) {
-        if (!finding.move || !moved.insert(finding.move->beacon).second) {
+    for (std::size_t index = 0; index < findings.size(); ++index) {
+        const Finding& finding = findings[index];
+        if ((only && index != *only) || !finding.move ||
+            !moved.insert(finding.move->beacon).second) {
             continue;
         }
         const Beacon& beacon = scenario.beacons[finding.move->beacon];
@@ -139,12 +137,14 @@ ScenarioFix fixScenario(const std::string& text, const std::string& name, const 
         return fix;
     }
     std::sort(edits.begin(), edits.end(),
-              [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
+              [](const TextEdit& a, const TextEdit& b) { return a.begin < b.begin; });
     fix.text = text;
-    for (const Edit& edit : edits) {
-        fix.text.replace(edit.begin, edit.end - edit.begin, edit.by);
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+        fix.text.replace(edit->begin, edit->end - edit->begin, edit->by);
     }
-    // Safe only when the moved beacons have no placement finding left and no new one comes.
+    fix.edits = std::move(edits);
+    // Safe only when the moved beacons have no placement finding left and no new one comes
+    // (a move not made may still be advised).
     const ReadResult again = readScenarioText(fix.text, name);
     if (!again.scenario) {
         return refuse("the moved beacons would make the scenario unreadable: " + again.error);
@@ -152,8 +152,15 @@ ScenarioFix fixScenario(const std::string& text, const std::string& name, const 
     const std::vector<Finding> after =
         placementFindings(*again.scenario, routeFeatures(*again.scenario));
     const auto before = standing(findings);
+    std::set<RuleAt> movableLeft;  // findings advising a move that is not made: they may stand
+    for (const Finding& finding : findings) {
+        if (finding.move && moved.count(finding.move->beacon) == 0) {
+            movableLeft.emplace(finding.rule, finding.where.line);
+        }
+    }
     for (const Finding& finding : after) {
-        if (finding.move || before.count({finding.rule, finding.where.line}) == 0) {
+        const RuleAt at{finding.rule, finding.where.line};
+        if ((finding.move && movableLeft.count(at) == 0) || before.count(at) == 0) {
             return refuse("moving the beacons would leave " + finding.rule + " at line " +
                           std::to_string(finding.where.line) + ": " + finding.what);
         }

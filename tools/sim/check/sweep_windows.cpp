@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "sim/check/result_codec.h"
 #include "sim/check/sweep_ledger.h"
 #include "sim/check/sweep_workers.h"
@@ -151,6 +152,7 @@ struct Worker : WorkerRuns {
     HANDLE resultPipe = nullptr;
     HANDLE reader = nullptr;  // the thread that reads its output
     bool ended = false;       // its output has closed and its process is waited for
+    int note = -1;            // for an interrupt to end it
 };
 
 class WorkerSweep {
@@ -240,11 +242,17 @@ private:
             commandLine += static_cast<wchar_t>(*c);
         }
         PROCESS_INFORMATION started{};
-        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                           nullptr, &startup, &started) == 0) {
-            fail(std::nullopt, windowsError("cannot start a worker"));
-            closeAll();
-            return;
+        int note = -1;
+        {
+            // Started and noted in one step, so that an interrupt ends it whenever it comes.
+            cleanup::HoldInterrupts hold;
+            if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &started) == 0) {
+                fail(std::nullopt, windowsError("cannot start a worker"));
+                closeAll();
+                return;
+            }
+            note = cleanup::noteProcess(started.hProcess);
         }
         CloseHandle(started.hThread);
         closeHandle(commandRead);
@@ -254,6 +262,7 @@ private:
         Worker& worker = workers_.emplace_back();
         worker.process = started.hProcess;
         worker.processId = started.dwProcessId;
+        worker.note = note;
         worker.commandPipe = commandWrite;
         worker.resultPipe = resultRead;
         const std::size_t k = workers_.size() - 1;
@@ -366,6 +375,10 @@ private:
                 closeHandle(worker.reader);
             }
             closeHandle(worker.resultPipe);
+            // Given up with its handle, so that an interrupt never ends another process.
+            cleanup::HoldInterrupts hold;
+            cleanup::forget(worker.note);
+            worker.note = -1;
             closeHandle(worker.process);
         }
     }
@@ -413,6 +426,7 @@ SweepOutcome runSweepOnWorkers(const CheckPlan& plan, const ScenarioSource& sour
 // A worker: the scenario's text and name, then run indexes until the pipe closes, each
 // answered with the run's result.
 int runSweepWorker() {
+    cleanup::leaveToParent();  // the check ends its workers
     const HANDLE commands = GetStdHandle(STD_INPUT_HANDLE);
     const HANDLE results = GetStdHandle(STD_OUTPUT_HANDLE);
     std::string text;

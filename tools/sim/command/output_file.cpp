@@ -46,6 +46,9 @@ void OutputFile::failWith(const std::string& what) {
 }
 
 void OutputFile::discard() {
+    // Closed, removed and given up in one step: an interrupt meanwhile finds the note with the
+    // file as it was (on Windows it closes the file's descriptor itself).
+    cleanup::HoldInterrupts hold;
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -81,7 +84,7 @@ bool OutputFile::open() {
             continue;
         }
         if (fd >= 0) {
-            note_ = cleanup::noteFile(name.c_str());
+            note_ = cleanup::noteFile(name.c_str(), fd);
         }
         if (fd < 0) {
             failWith("cannot write " + path_);
