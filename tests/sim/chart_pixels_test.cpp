@@ -154,10 +154,13 @@ TEST_F(ChartPixels, EnvelopeChartOfACheck) {
     const CheckReport report =
         assembleReport(plan, placementFindings(scenario, plan.route), sweep.results);
     const WorstRunsAgain worst = runWorstAgain(plan, report, sweep.results);
+    const WorstRunsAgain everyFrame =
+        runWorstAgain(plan, report, sweep.results, nullptr, LineDetail::EveryPoint);
     ASSERT_EQ(worst.failure, "");
+    ASSERT_EQ(everyFrame.failure, "");
     expectSamePicture(
-        drawEnvelopeChart(plan, report, sweep.results, worst.runs, LineDetail::PixelColumns),
-        drawEnvelopeChart(plan, report, sweep.results, worst.runs, LineDetail::EveryPoint),
+        drawEnvelopeChart(plan, report, sweep.results, worst.lines, LineDetail::PixelColumns),
+        drawEnvelopeChart(plan, report, sweep.results, everyFrame.lines, LineDetail::EveryPoint),
         "envelope");
 }
 
