@@ -119,8 +119,8 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, double w
         const double start = whole.empty() ? 0.0 : whole.startTime();
         const double unit = axis == ChartAxis::Time ? 1000.0 : 1.0;
         const double origin = axis == ChartAxis::Time ? start : 0.0;
-        ChartStore& store =
-            windowed.emplace(*s.scenario, axis, ChartWindow{(from - origin) / unit, (to - origin) / unit});
+        ChartStore& store = windowed.emplace(
+            *s.scenario, axis, ChartWindow{(from - origin) / unit, (to - origin) / unit});
         RunOptions options;
         options.keepSamples = false;
         options.onSample = [&store](const FrameSample& sample, const RunRecord& soFar) {
@@ -129,9 +129,9 @@ void drawChartParts(Session& s, ChartAxis axis, double from, double to, double w
         runScenario(*s.scenario, options);
     }
     ChartScale scale;
-    parts[kVelkorChartSvg] = drawChart(*s.scenario, s.record, windowed ? *windowed : whole,
-                                       chartTitle(*s.scenario), &scale,
-                                       width > 0 ? width : kDefaultChartWidth);
+    parts[kVelkorChartSvg] =
+        drawChart(*s.scenario, s.record, windowed ? *windowed : whole, chartTitle(*s.scenario),
+                  &scale, width > 0 ? width : kDefaultChartWidth);
     json["scale"] = scaleOf(scale, axis);
     json["places"] = placesOf(s.text);
 }

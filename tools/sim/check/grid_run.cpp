@@ -368,7 +368,7 @@ DetailedRun runPoint(const CheckPlan& plan, std::size_t index, script::CallScrip
     RunAnalysis analysis(plan, variant, run.result);
     RunOptions options;
     options.recording = recording;
-    options.keepSamples = false;  // a chart of it gathers what it draws as the run goes
+    options.keepSamples = false;      // a chart of it gathers what it draws as the run goes
     options.keepEvents = keepEvents;  // a run in detail keeps them, for its account
     options.onSample = [&analysis, &onSample](const FrameSample& sample, const RunRecord& soFar) {
         analysis.frame(sample, soFar);

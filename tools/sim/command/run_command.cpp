@@ -173,8 +173,7 @@ int runCommand(const RunArguments& a) {
     if (chartFile != nullptr) {
         const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
         chartFile->write(drawChart(scenario, run, *chart, title));
-        if (const std::string warning = chartWindowWarning(*chart);
-            !warning.empty()) {
+        if (const std::string warning = chartWindowWarning(*chart); !warning.empty()) {
             std::cerr << a.command << ": warning: " << warning << "\n";
         }
     }

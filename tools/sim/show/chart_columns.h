@@ -16,8 +16,7 @@ namespace velkor::sim {
 class ColumnLine {
 public:
     // EveryPoint keeps every point given, for a chart to compare with.
-    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns)
-        : detail_(detail) {}
+    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns) : detail_(detail) {}
 
     // A point of the line; a NaN value is a gap, which ends the stretch drawn so far.
     void add(double x, double value);

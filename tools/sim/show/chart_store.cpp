@@ -65,9 +65,8 @@ void ChartStore::add(const FrameSample& s, const RunRecord& soFar) {
         }
         return;
     }
-    const double lineLimit = lineLimits_.empty()
-                                 ? NAN
-                                 : lineLimitUnder(lineLimits_, s.position, trainLength_);
+    const double lineLimit =
+        lineLimits_.empty() ? NAN : lineLimitUnder(lineLimits_, s.position, trainLength_);
     const double speed = std::fabs(s.speed);
     top_ = std::max({top_, speed, finiteOr(s.permitted), std::min(finiteOr(s.stopCurve), curveTop_),
                      std::min(finiteOr(s.restrictionCurve), curveTop_)});
@@ -95,8 +94,8 @@ void ChartStore::keys(const FrameSample& s, const RunRecord& soFar) {
          ++eventsSeen_) {
         const RunEvent& event = soFar.events[eventsSeen_];
         if (event.what == RunEvent::What::Key && event.value == 0) {
-            keyZeros_.push_back({event.time, event.position,
-                                 s.has(kProtectionActive) && !s.has(kReleased)});
+            keyZeros_.push_back(
+                {event.time, event.position, s.has(kProtectionActive) && !s.has(kReleased)});
         }
     }
 }

@@ -85,8 +85,7 @@ Extent runExtent(const ChartStore& store) {
 
 class Chart {
 public:
-    Chart(const Scenario& scenario, const RunRecord& record, const ChartStore& store,
-          double width)
+    Chart(const Scenario& scenario, const RunRecord& record, const ChartStore& store, double width)
         : scenario_(scenario),
           record_(record),
           store_(store),

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "sim/run/run_record.h"
-#include "sim/show/chart_store.h"
 #include "sim/scenario/scenario.h"
+#include "sim/show/chart_store.h"
 #include "sim/show/svg_text.h"
 
 namespace velkor::sim {
