@@ -4,6 +4,7 @@
 // where key 0 cancelled the stop target. A chart of a window gathers the window alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -111,9 +112,9 @@ private:
     double lowest_ = 0.0, highest_ = 0.0;
     double from_ = 0.0, to_ = 0.0;  // the window along the axis, in its units
     double top_ = 10.0;
-    ColumnLine lines_[5];
-    std::vector<Spell> spells_[kChartLaneCount];
-    bool inSpell_[kChartLaneCount] = {};
+    std::array<ColumnLine, 5> lines_;
+    std::array<std::vector<Spell>, kChartLaneCount> spells_;
+    std::array<bool, kChartLaneCount> inSpell_{};
     std::vector<GradientPiece> gradients_;
     std::size_t eventsSeen_ = 0;
     std::vector<KeyZero> keyZeros_;
