@@ -1,38 +1,34 @@
 #include "sim/show/chart_columns.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace velkor::sim {
-
-void ColumnLine::sortByOrder(const Kept* (&kept)[4]) {
-    std::sort(std::begin(kept), std::end(kept),
-              [](const Kept* a, const Kept* b) { return a->order < b->order; });
-}
 
 void ColumnLine::add(double x, double value) {
     if (std::isnan(value)) {
         gap_ = true;
         return;
     }
-    const Kept kept{x, value, order_++};
-    const int64_t index = detail_ == svg::LineDetail::EveryPoint
-                              ? static_cast<int64_t>(kept.order)
-                              : static_cast<int64_t>(std::floor(x / width_));
-    if (!gap_ && !columns_.empty() && columns_.back().index == index) {
+    const auto index = static_cast<int64_t>(std::floor(x / width_));
+    const Kept kept{static_cast<float>(x - static_cast<double>(index) * width_),
+                    static_cast<float>(value)};
+    if (!gap_ && detail_ == svg::LineDetail::PixelColumns && !columns_.empty() &&
+        columns_.back().index == index) {
         Column& column = columns_.back();
-        if (value < column.low.value) {
-            column.low = kept;
+        if (kept.value < column.kept[kLow].value) {
+            column.kept[kLow] = kept;
+            column.lowFirst = false;
         }
-        if (value > column.high.value) {
-            column.high = kept;
+        if (kept.value > column.kept[kHigh].value) {
+            column.kept[kHigh] = kept;
+            column.lowFirst = true;
         }
-        column.last = kept;
+        column.kept[kLast] = kept;
         return;
     }
-    columns_.push_back({index, gap_, kept, kept, kept, kept});
+    columns_.push_back({index, gap_, true, {kept, kept, kept, kept}});
     gap_ = false;
-    if (detail_ == svg::LineDetail::PixelColumns && columns_.size() >= kMostColumns) {
+    if (detail_ == svg::LineDetail::PixelColumns && columns_.size() >= most_) {
         widen();
     }
 }
@@ -41,22 +37,37 @@ void ColumnLine::add(double x, double value) {
 // until a quarter of the room is free again (a line that goes back and forth over a column's
 // edge merges less at a time).
 void ColumnLine::widen() {
-    for (int doubling = 0; doubling < 16 && columns_.size() > kMostColumns * 3 / 4; ++doubling) {
+    for (int doubling = 0; doubling < 16 && columns_.size() > most_ * 3 / 4; ++doubling) {
+        const double narrow = width_;
         width_ *= 2;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Column column = columns_[i];
-            // Rounded down, for negative x too.
-            column.index = column.index >= 0 ? column.index / 2 : -((-column.index + 1) / 2);
+            // Rounded down, for negative x too; the offsets from the wider column's start.
+            const int64_t index =
+                column.index >= 0 ? column.index / 2 : -((-column.index + 1) / 2);
+            const auto shift = static_cast<float>(static_cast<double>(column.index - 2 * index) *
+                                                  narrow);
+            column.index = index;
+            for (Kept& point : column.kept) {
+                point.offset += shift;
+            }
             if (kept > 0 && !column.starts && columns_[kept - 1].index == column.index) {
                 Column& into = columns_[kept - 1];
-                if (column.low.value < into.low.value) {
-                    into.low = column.low;
+                const bool lowLater = column.kept[kLow].value < into.kept[kLow].value;
+                const bool highLater = column.kept[kHigh].value > into.kept[kHigh].value;
+                if (lowLater) {
+                    into.kept[kLow] = column.kept[kLow];
                 }
-                if (column.high.value > into.high.value) {
-                    into.high = column.high;
+                if (highLater) {
+                    into.kept[kHigh] = column.kept[kHigh];
                 }
-                into.last = column.last;
+                if (lowLater != highLater) {
+                    into.lowFirst = highLater;
+                } else if (lowLater) {
+                    into.lowFirst = column.lowFirst;
+                }
+                into.kept[kLast] = column.kept[kLast];
                 continue;
             }
             columns_[kept++] = column;

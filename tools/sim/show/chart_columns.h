@@ -15,8 +15,15 @@ namespace velkor::sim {
 
 class ColumnLine {
 public:
-    // EveryPoint keeps every point given, for a chart to compare with.
-    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns) : detail_(detail) {}
+    // At most this many columns by default, whatever the run's length.
+    static constexpr std::size_t kMostColumns = std::size_t{1} << 14;
+
+    // EveryPoint keeps every point given, for a chart to compare with; most: the columns
+    // kept at most (a few per pixel column of the chart drawn: a chart of a known stretch
+    // keeps fewer).
+    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns,
+                        std::size_t most = kMostColumns)
+        : detail_(detail), most_(most) {}
 
     // A point of the line; a NaN value is a gap, which ends the stretch drawn so far.
     void add(double x, double value);
@@ -33,11 +40,15 @@ public:
                 end();
             }
             any = true;
-            const Kept* kept[] = {&column.first, &column.low, &column.high, &column.last};
-            sortByOrder(kept);
-            for (std::size_t i = 0; i < std::size(kept); ++i) {
-                if (i == 0 || kept[i]->order != kept[i - 1]->order) {
-                    point(kept[i]->x, kept[i]->value);
+            const double start = static_cast<double>(column.index) * width_;
+            const int order[] = {kFirst, column.lowFirst ? kLow : kHigh,
+                                 column.lowFirst ? kHigh : kLow, kLast};
+            for (std::size_t i = 0; i < std::size(order); ++i) {
+                const Kept& kept = column.kept[order[i]];
+                const Kept* before = i == 0 ? nullptr : &column.kept[order[i - 1]];
+                if (before == nullptr || kept.offset != before->offset ||
+                    kept.value != before->value) {
+                    point(start + kept.offset, static_cast<double>(kept.value));
                 }
             }
         }
@@ -48,28 +59,26 @@ public:
 
     // The columns kept, for a test of the bound.
     std::size_t columns() const { return columns_.size(); }
-    // At most this many, whatever the run's length.
-    static constexpr std::size_t kMostColumns = std::size_t{1} << 14;
 
 private:
+    enum { kFirst, kLow, kHigh, kLast };
     struct Kept {
-        double x = 0.0;
-        double value = 0.0;
-        uint64_t order = 0;
+        float offset = 0.0F;  // x from the column's start
+        float value = 0.0F;
     };
     struct Column {
-        int64_t index = 0;    // x over the columns' width, rounded down
-        bool starts = false;  // a stretch starts with it
-        Kept first, low, high, last;
+        int64_t index = 0;      // x over the columns' width, rounded down
+        bool starts = false;    // a stretch starts with it
+        bool lowFirst = true;   // its lowest point came before its highest
+        Kept kept[4];
     };
-    static void sortByOrder(const Kept* (&kept)[4]);
     void widen();
 
     svg::LineDetail detail_;
+    std::size_t most_;
     // The columns' width in x's units: a power of two, from a small fraction of a metre or
     // a millisecond, doubled as the line outgrows its columns.
     double width_ = 1.0 / 64;
-    uint64_t order_ = 0;
     bool gap_ = true;
     std::vector<Column> columns_;
 };
