@@ -78,7 +78,7 @@ WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
     }
     for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
         const std::size_t run = report.worstRuns[w];
-        EnvelopeLines& lines = again.lines.emplace_back(detail);
+        EnvelopeLines& lines = again.lines.emplace_back(plan, detail);
         const RunResult result = runGridPoint(
             plan, run, [&lines](const FrameSample& sample, const RunRecord&) { lines.add(sample); },
             scripts != nullptr ? &(*scripts)[w] : nullptr);

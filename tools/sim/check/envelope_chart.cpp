@@ -11,6 +11,22 @@
 
 namespace velkor::sim {
 
+namespace {
+
+constexpr double kWidth = 1280;
+constexpr double kLeft = 90;
+constexpr double kRight = 1240;
+
+double quarterPixel(const CheckPlan& plan) {
+    return (plan.route.extentEnd - plan.route.extentStart) / ((kRight - kLeft) * 4);
+}
+
+}  // namespace
+
+EnvelopeLines::EnvelopeLines(const CheckPlan& plan, svg::LineDetail detail)
+    : speed(detail, plan.route.extentStart, quarterPixel(plan)),
+      permitted(detail, plan.route.extentStart, quarterPixel(plan)) {}
+
 void EnvelopeLines::add(const FrameSample& sample) {
     speed.add(sample.position, std::fabs(sample.speed));
     permitted.add(sample.position, sample.permitted);
@@ -25,9 +41,6 @@ using svg::escaped;
 using svg::number;
 using svg::wholeNumber;
 
-constexpr double kWidth = 1280;
-constexpr double kLeft = 90;
-constexpr double kRight = 1240;
 constexpr double kTop = 160;
 constexpr double kBottom = 560;
 constexpr double kLabelRow = 15;

@@ -17,8 +17,9 @@ namespace velkor::sim {
 // A worst run's lines in the envelope chart, gathered as the run goes: its speed and its
 // permitted speed against position, and the highest permitted speed.
 struct EnvelopeLines {
-    explicit EnvelopeLines(svg::LineDetail detail = svg::LineDetail::PixelColumns)
-        : speed(detail), permitted(detail) {}
+    // Columns of a quarter pixel of the chart of the plan's route.
+    explicit EnvelopeLines(const CheckPlan& plan,
+                           svg::LineDetail detail = svg::LineDetail::PixelColumns);
     void add(const FrameSample& sample);
 
     ColumnLine speed;

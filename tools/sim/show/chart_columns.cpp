@@ -9,8 +9,8 @@ void ColumnLine::add(double x, double value) {
         gap_ = true;
         return;
     }
-    const auto index = static_cast<int64_t>(std::floor(x / width_));
-    const Kept kept{static_cast<float>(x - static_cast<double>(index) * width_),
+    const auto index = static_cast<int64_t>(std::floor((x - origin_) / width_));
+    const Kept kept{static_cast<float>(x - origin_ - static_cast<double>(index) * width_),
                     static_cast<float>(value)};
     if (!gap_ && detail_ == svg::LineDetail::PixelColumns && !columns_.empty() &&
         columns_.back().index == index) {
@@ -28,7 +28,7 @@ void ColumnLine::add(double x, double value) {
     }
     columns_.push_back({index, gap_, true, {kept, kept, kept, kept}});
     gap_ = false;
-    if (detail_ == svg::LineDetail::PixelColumns && columns_.size() >= most_) {
+    if (detail_ == svg::LineDetail::PixelColumns && columns_.size() >= kMostColumns) {
         widen();
     }
 }
@@ -37,7 +37,7 @@ void ColumnLine::add(double x, double value) {
 // until a quarter of the room is free again (a line that goes back and forth over a column's
 // edge merges less at a time).
 void ColumnLine::widen() {
-    for (int doubling = 0; doubling < 16 && columns_.size() > most_ * 3 / 4; ++doubling) {
+    for (int doubling = 0; doubling < 16 && columns_.size() > kMostColumns * 3 / 4; ++doubling) {
         const double narrow = width_;
         width_ *= 2;
         std::size_t kept = 0;

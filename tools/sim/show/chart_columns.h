@@ -18,12 +18,13 @@ public:
     // At most this many columns by default, whatever the run's length.
     static constexpr std::size_t kMostColumns = std::size_t{1} << 14;
 
-    // EveryPoint keeps every point given, for a chart to compare with; most: the columns
-    // kept at most (a few per pixel column of the chart drawn: a chart of a known stretch
-    // keeps fewer).
+    // EveryPoint keeps every point given, for a chart to compare with. The columns start at
+    // origin, width wide: by default a small fraction of a metre or a millisecond (a power of
+    // two), for a line whose stretch is not known before the run; a chart of a known stretch
+    // gives a few columns per pixel of it.
     explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns,
-                        std::size_t most = kMostColumns)
-        : detail_(detail), most_(most) {}
+                        double origin = 0.0, double width = 1.0 / 64)
+        : detail_(detail), origin_(origin), width_(width) {}
 
     // A point of the line; a NaN value is a gap, which ends the stretch drawn so far.
     void add(double x, double value);
@@ -40,7 +41,7 @@ public:
                 end();
             }
             any = true;
-            const double start = static_cast<double>(column.index) * width_;
+            const double start = origin_ + static_cast<double>(column.index) * width_;
             const int order[] = {kFirst, column.lowFirst ? kLow : kHigh,
                                  column.lowFirst ? kHigh : kLow, kLast};
             for (std::size_t i = 0; i < std::size(order); ++i) {
@@ -75,10 +76,8 @@ private:
     void widen();
 
     svg::LineDetail detail_;
-    std::size_t most_;
-    // The columns' width in x's units: a power of two, from a small fraction of a metre or
-    // a millisecond, doubled as the line outgrows its columns.
-    double width_ = 1.0 / 64;
+    double origin_;
+    double width_;  // doubled as the line outgrows its columns
     bool gap_ = true;
     std::vector<Column> columns_;
 };
