@@ -44,10 +44,9 @@ void ColumnLine::widen() {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             Column column = columns_[i];
             // Rounded down, for negative x too; the offsets from the wider column's start.
-            const int64_t index =
-                column.index >= 0 ? column.index / 2 : -((-column.index + 1) / 2);
-            const auto shift = static_cast<float>(static_cast<double>(column.index - 2 * index) *
-                                                  narrow);
+            const int64_t index = column.index >= 0 ? column.index / 2 : -((-column.index + 1) / 2);
+            const auto shift =
+                static_cast<float>(static_cast<double>(column.index - 2 * index) * narrow);
             column.index = index;
             for (Kept& point : column.kept) {
                 point.offset += shift;

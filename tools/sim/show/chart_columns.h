@@ -22,8 +22,8 @@ public:
     // origin, width wide: by default a small fraction of a metre or a millisecond (a power of
     // two), for a line whose stretch is not known before the run; a chart of a known stretch
     // gives a few columns per pixel of it.
-    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns,
-                        double origin = 0.0, double width = 1.0 / 64)
+    explicit ColumnLine(svg::LineDetail detail = svg::LineDetail::PixelColumns, double origin = 0.0,
+                        double width = 1.0 / 64)
         : detail_(detail), origin_(origin), width_(width) {}
 
     // A point of the line; a NaN value is a gap, which ends the stretch drawn so far.
@@ -68,9 +68,9 @@ private:
         float value = 0.0F;
     };
     struct Column {
-        int64_t index = 0;      // x over the columns' width, rounded down
-        bool starts = false;    // a stretch starts with it
-        bool lowFirst = true;   // its lowest point came before its highest
+        int64_t index = 0;     // x over the columns' width, rounded down
+        bool starts = false;   // a stretch starts with it
+        bool lowFirst = true;  // its lowest point came before its highest
         Kept kept[4];
     };
     void widen();
