@@ -180,6 +180,11 @@ TEST(BeaconTool, RefusesWhatCannotBeCodedWithExitCodeTwoAndTheReason) {
         {{"place", "restriction", "--from", "-5", "--to", "40", "--at", "3200"},
          "velkor-beacon place restriction: cannot be placed: speeds and the margin cannot be"},
         {{"place", "stop-target", "--from", "90", "--at", "1e12"}, "beyond 10000 km"},
+        {{"place", "stop-target", "--from", "90", "--at", "2200", "--brake-build-up", "60.5"},
+         "a brake build-up outside 0 to 60 s is no train's brake"},
+        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200", "--brake-build-up",
+          "-1"},
+         "a brake build-up outside 0 to 60 s"},
     };
     for (const RefusalCase& c : cases) {
         const ToolRun refused = run(c.args);
@@ -214,6 +219,17 @@ TEST(BeaconTool, PlaceGivesTheLinesOfABeaconWhereTheAdviceHolds) {
          "position = 2750\noptional = -450050\n",
          3200,
          (90.0 * 90 - 50 * 50) / (7.2 * 2.4) + 90 * 5 / 3.6},
+        // A brake that builds up over 1.5 s: the train runs v x 1.5 / 7.2 m more.
+        {{"place", "stop-target", "--from", "90", "--at", "2200", "--signal", "B",
+          "--brake-build-up", "1.5"},
+         "position = 1577\noptional = 1\nsignal = \"B\"\ntarget = \"B\"\n",
+         2200,
+         90.0 * 90.0 / (7.2 * 2.4) + 10 + 90 * 1.5 / 7.2 + 90 * 5 / 3.6},
+        {{"place", "restriction", "--from", "90", "--to", "50", "--at", "3200", "--brake-build-up",
+          "1.5"},
+         "position = 2732\noptional = -468050\n",
+         3200,
+         (90.0 * 90 - 50 * 50) / (7.2 * 2.4) + 90 * 1.5 / 7.2 + 90 * 5 / 3.6},
         // Already at the restriction's speed: the beacon may lie at its point.
         {{"place", "restriction", "--from", "40", "--to", "40", "--at", "500"},
          "position = 500\noptional = -40\n",

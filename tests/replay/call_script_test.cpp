@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -128,6 +129,33 @@ TEST(CallScriptReals, ShortestTextIsWhatToCharsWrites) {
         const auto end = std::to_chars(text, text + sizeof text, value);
         ASSERT_EQ(formatShortestReal(value), std::string(text, end.ptr))
             << std::bit_cast<uint32_t>(value);
+    }
+}
+
+// The same for doubles, which a scenario velkor-sim check writes holds; beyond 64 bits a
+// whole number is its shortest digits and zeros, which read back to the same double.
+TEST(CallScriptReals, ShortestDoubleTextReadsBackAndIsWhatToCharsWrites) {
+    std::vector<double> values;
+    std::mt19937_64 random(4242);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(std::bit_cast<double>(static_cast<uint64_t>(random())));
+        values.push_back(static_cast<double>(random() % 2000000000) / 1000.0);
+    }
+    for (double value : {0.0, -0.0, 0.1 * 3, 80.0 * 1.2, 1e19, 12345678901234567e3, 1e-5,
+                         std::numeric_limits<double>::max()}) {
+        values.push_back(value);
+    }
+    for (double value : values) {
+        if (std::isnan(value)) {
+            continue;
+        }
+        const std::string shortest = formatShortestReal(value);
+        EXPECT_EQ(std::strtod(shortest.c_str(), nullptr), value) << shortest;
+        if (std::fabs(value) < 1e19) {
+            char text[64];
+            const auto end = std::to_chars(text, text + sizeof text, value);
+            ASSERT_EQ(shortest, std::string(text, end.ptr)) << std::bit_cast<uint64_t>(value);
+        }
     }
 }
 

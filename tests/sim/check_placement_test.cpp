@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "beacon/beacon_place.h"
 #include "check_support.h"
 #include "sim/check/placement.h"
 #include "sim/check/route_features.h"
@@ -48,6 +49,11 @@ const Misplacement kMisplacements[] = {
     {"StopPointBehindTheBeacon", "position = 900\noptional = 1\nsignal = \"B\"\ntarget = \"B\"",
      "position = 900\noptional = 1\nsignal = \"B\"\ndistance = -300", "stop-target-behind",
      Severity::Error, "distance = -300"},
+    // Distance 0: the stop point at the beacon, which still gives the target's curve over
+    // its last 100 m; far too close, not behind.
+    {"StopPointAtTheBeacon", "position = 900\noptional = 1\nsignal = \"B\"\ntarget = \"B\"",
+     "position = 900\noptional = 1\nsignal = \"B\"\ndistance = 0", "stop-target-too-close",
+     Severity::Error, "distance = 0"},
     {"BeaconBehindTheStart", "[driver]",
      "[[route.beacon]]  # here\nposition = -50\noptional = -1\n\n[driver]", "beacon-outside-run",
      Severity::Warning, "# here"},
@@ -223,6 +229,62 @@ TEST(PlacementFindings, AMistypedAspectEntryIsTheOneRootCause) {
         EXPECT_EQ(found.fix, std::string("write 5080 (aspect 5, 80 km/h) instead of ") + typo);
     }
 }
+
+// velkor-beacon place lays a beacon to the metre where the check's --fix moves a misplaced
+// one, for a train whose brake builds up over 2 s (the well-laid line's): a stop target
+// for B at 1500 m, and the 40 km/h restriction from 2450 m, each from 80 km/h.
+struct PlacedBeside {
+    const char* name;
+    const char* line;  // of the well-laid line, moving the beacon too close
+    const char* by;
+    const char* rule;
+    beacon_tool::PlaceRequest request;
+};
+
+const PlacedBeside kPlacedBeside[] = {
+    {"StopTarget",
+     "position = 900",
+     "position = 1300",
+     "stop-target-too-close",
+     {beacon_tool::PlacedKind::StopTarget, 80.0, 0.0, 1500.0, 2.4, 10.0, 2.0, "B"}},
+    {"Restriction",
+     "position = 2000\noptional = -450040",
+     "position = 2200\noptional = -250040",
+     "restriction-too-close",
+     {beacon_tool::PlacedKind::Restriction, 80.0, 40.0, 2450.0, 2.4, 0.0, 2.0, std::nullopt}},
+};
+
+void PrintTo(const PlacedBeside& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlacedByBeaconPlace : public ::testing::TestWithParam<PlacedBeside> {};
+
+TEST_P(PlacedByBeaconPlace, WhereTheCheckMovesItWithTheBrakeBuildUp) {
+    const PlacedBeside& c = GetParam();
+    const Scenario scenario = readRoute(replaced(wellLaidLine(), c.line, c.by));
+    ASSERT_EQ(scenario.train.brakeBuildUp, c.request.brakeBuildUp);
+    const std::vector<Finding> findings = placementFindings(scenario, routeFeatures(scenario));
+    const auto found = std::find_if(findings.begin(), findings.end(), [&c](const Finding& f) {
+        return f.rule == c.rule && f.move.has_value();
+    });
+    ASSERT_NE(found, findings.end()) << findingsText(findings);
+    const beacon_tool::PlaceAnswer placed = beacon_tool::placeBeacon(c.request);
+    ASSERT_EQ(placed.refusal, "");
+    const std::size_t at = placed.text.find("position = ");
+    ASSERT_NE(at, std::string::npos) << placed.text;
+    EXPECT_EQ(std::stod(placed.text.substr(at + 11)), found->move->to) << placed.text;
+    // And without the build-up the place lies closer: the term counts.
+    beacon_tool::PlaceRequest atOnce = c.request;
+    atOnce.brakeBuildUp = 0.0;
+    const std::string closer = beacon_tool::placeBeacon(atOnce).text;
+    EXPECT_GT(std::stod(closer.substr(closer.find("position = ") + 11)), found->move->to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beacons, PlacedByBeaconPlace, ::testing::ValuesIn(kPlacedBeside),
+                         [](const ::testing::TestParamInfo<PlacedBeside>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PlacementFindings, AWellPlacedRouteHasNone) {
     // On the level, and on a line with gradients and limits, with a long and slow train.

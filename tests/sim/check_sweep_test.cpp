@@ -237,34 +237,67 @@ TEST(CheckSweep, AWellPlacedRouteHasNoError) {
 // A stale stop target is a placement warning only where a repeat can set it right: here the
 // repeat lies before the stop mark, so the train stands past it while B shows stop. Where B
 // clears after the train has passed a repeat close before it, no placement helps: a note.
+// Where B clears in the very frame the train passes the repeat, the repeat reports the new
+// aspect and no target goes stale. A train that crawls on from its stop below 1 km/h, up a
+// rise to B, meets the stale target there, before B.
 struct StaleCase {
     const char* name;
     const char* line;  // of the well-placed route, whose repeat at 1494 m moves to 1480 m
     const char* by;
-    Severity severity;
+    std::optional<Severity> severity;        // none: no stale target at all
+    bool clearsAsTheRepeatIsPassed = false;  // B clears in that frame, not at 08:02:30
+    double seenBefore = 1e9;                 // m: where the stale target is first seen
 };
 
 const StaleCase kStaleCases[] = {
     {"RepeatBeforeTheStopMark", "title = \"A well-placed route\"", "", Severity::Warning},
     {"ClearedAfterTheTrainPassedTheRepeat", "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
      "[[driver.speed]]\nfrom = 1400\nspeed = 70", Severity::Note},
+    {"ClearedExactlyOnTheFrameTheRepeatIsPassed",
+     "[[driver.stop]]\nposition = 1485\nwait_for = \"B\"",
+     "[[driver.speed]]\nfrom = 1400\nspeed = 70", std::nullopt, true},
+    {"WhileTheTrainCrawlsBelow1KmhFromItsStop", "[driver]",
+     "[[route.gradient]]\nfrom = 1450\nper_mille = 27.3\n\n[[route.gradient]]\nfrom = 1500\n"
+     "per_mille = 0\n\n[driver]\npower_notch = 1",
+     Severity::Warning, false, 1500.0},
 };
 
 class StaleTarget : public ::testing::TestWithParam<StaleCase> {};
 
 TEST_P(StaleTarget, IsAWarningOnlyWhereARepeatHelps) {
-    const std::string route =
-        replaced(replaced(wellPlacedRoute(), "position = 1494", "position = 1480"), GetParam().line,
-                 GetParam().by);
-    const CheckPlan plan = makeCheckPlan(readRoute(
-        route + "\n[check]\ndrivers = [\"own\"]\ntrain_braking = [100]\nsignal_shift = [0]\n"));
+    const StaleCase& c = GetParam();
+    std::string route =
+        replaced(replaced(wellPlacedRoute(), "position = 1494", "position = 1480"), c.line, c.by);
+    const std::string grid =
+        "\n[check]\ndrivers = [\"own\"]\ntrain_braking = [100]\nsignal_shift = [0]\n";
+    if (c.clearsAsTheRepeatIsPassed) {
+        const Scenario scenario = readRoute(route);
+        const RunRecord record = runScenario(scenario);
+        std::optional<int32_t> passed;
+        for (const BeaconPassage& passage : record.beaconPassages) {
+            if (scenario.beacons[passage.beacon].position == 1480.0) {
+                passed = passage.time;
+            }
+        }
+        ASSERT_TRUE(passed) << "the repeat is never passed";
+        route = replaced(
+            route, "changes = [{ time = 08:02:30, aspect = 5 }]",
+            "changes = [{ time = " + std::to_string((*passed - scenario.train.startTime) / 1000.0) +
+                ", aspect = 5 }]");
+    }
+    const CheckPlan plan = makeCheckPlan(readRoute(route + grid));
     const SweepOutcome sweep = runSweepInProcess(plan);
     const CheckReport report =
         assembleReport(plan, placementFindings(plan.scenario, plan.route), sweep.results);
     const Finding* stale = findingOf(report, "stale-stop-target");
+    if (!c.severity) {
+        EXPECT_EQ(stale, nullptr) << reportText(plan, report, sweep.results, {});
+        return;
+    }
     ASSERT_NE(stale, nullptr) << reportText(plan, report, sweep.results, {});
-    EXPECT_EQ(stale->severity, GetParam().severity) << stale->what;
-    EXPECT_EQ(stale->fix.empty(), GetParam().severity == Severity::Note) << stale->fix;
+    EXPECT_EQ(stale->severity, *c.severity) << stale->what;
+    EXPECT_EQ(stale->fix.empty(), *c.severity == Severity::Note) << stale->fix;
+    EXPECT_LT(stale->position, c.seenBefore) << stale->what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StaleTarget, ::testing::ValuesIn(kStaleCases),

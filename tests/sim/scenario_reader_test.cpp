@@ -266,7 +266,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "t.toml:10:10: driver.keeper: the driver starts \"on\", \"off\" or \"line\", "
                 "not \"asleep\""},
         BadCase{"NegativePowerCutOff", std::string(kTrain) + "power_cut_off = -1\n" + kRun,
-                "t.toml:7:17: train.power_cut_off: must be 0 or more, not -1"}),
+                "t.toml:7:17: train.power_cut_off: must be 0 or more, not -1"},
+        // One run of the check's grid as a scenario: its driver and its aspect timing.
+        BadCase{"DriverLaterThanAnyRun", kGood + "[driver]\nlate_by = 60.5\n",
+                "t.toml:10:11: driver.late_by: 60.5 s is no delay before braking: give 0 to 60 "
+                "s"},
+        BadCase{"DriverLateByNegative", kGood + "[driver]\nlate_by = -1\n",
+                "t.toml:10:11: driver.late_by: -1 s is no delay before braking: give 0 to 60 s"},
+        BadCase{"AnswersVigilanceNotTrueOrFalse", kGood + "[driver]\nanswers_vigilance = 1\n",
+                "t.toml:10:21: driver.answers_vigilance: must be true or false"},
+        BadCase{"LineOverBeyondTheCheck", kGood + "[driver]\nkeeper = \"line\"\nline_over = 201\n",
+                "t.toml:11:13: driver.line_over: 201 km/h is no speed to keep above the line: "
+                "give 0 to 200 km/h"},
+        BadCase{"LineOverWithoutTheLine", kGood + "[driver]\nline_over = 10\n",
+                "t.toml:10:13: driver.line_over: only a driver with keeper = \"line\" keeps the "
+                "line's limits"},
+        BadCase{"ShiftOfAChangeAtATime",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 0\n"
+                        "changes = [{ time = 08:01:00, aspect = 3, shift = 5 }]\n",
+                "t.toml:13:51: route.signal[1].changes[1].shift: only a change at a position "
+                "has a shift: give the time itself"},
+        BadCase{"ShiftBeyondTheCheck",
+                kGood + "[[route.signal]]\nname = \"A\"\nposition = 0\naspect = 0\n"
+                        "changes = [{ position = 300, aspect = 3, shift = -600.5 }]\n",
+                "t.toml:13:50: route.signal[1].changes[1].shift: -600.5 s is no shift of the "
+                "aspect change: give -600 to 600 s"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(ScenarioReader, ReadsTheLineAndTheTrainsLengthAndResponse) {
@@ -336,8 +360,20 @@ TEST(ScenarioReader, ValuesAtTheLimitsOfTrainsAndRoutesAreRead) {
                        "[[route.beacon]]\nposition = 10000000\noptional = 1\n"
                        "distance = -10000000\n";
     text.replace(text.find("emergency_deceleration = 4.0"), 28, "emergency_deceleration = 50");
+    text.replace(text.find("[driver]\n"), 9,
+                 "[driver]\nkeeper = \"line\"\nlate_by = 60\nline_over = 200\n"
+                 "answers_vigilance = false\n");
+    text +=
+        "[[route.signal]]\nname = \"A\"\nposition = -10000000\naspect = 0\n"
+        "changes = [{ position = 0, aspect = 3, shift = -600 }, { position = 5, aspect = 2, "
+        "shift = 600 }]\n";
     const ReadResult result = read(text);
     ASSERT_TRUE(result.scenario) << result.error;
+    EXPECT_EQ(result.scenario->driver.lateBy, 60000);
+    EXPECT_EQ(result.scenario->driver.lineOver, 200.0);
+    EXPECT_FALSE(result.scenario->driver.answersVigilance);
+    EXPECT_EQ(result.scenario->signals[0].changes[0].shift, -600000);
+    EXPECT_EQ(result.scenario->signals[0].changes[1].shift, 600000);
     EXPECT_EQ(result.scenario->train.startSpeed, 1000.0);
     EXPECT_EQ(result.scenario->train.emergencyDeceleration, 50.0);
     EXPECT_EQ(result.scenario->beacons[0].distance, -1e7f);

@@ -177,6 +177,9 @@ void BeaconCommand::Parts::addPlace() {
         kind->add_option("--pdecelerate", place.pdecelerate,
                          "the setting Pdecelerate, km/h per s (default 2.4)")
             ->transform(decimalReal());
+        kind->add_option("--brake-build-up", place.brakeBuildUp,
+                         "the train's brake build-up, 0 to 60 s (default 0: at once)")
+            ->transform(decimalReal());
     };
     placeStop = placeApp->add_subcommand("stop-target", "A stop-target beacon (1)");
     common(placeStop, "km/h of the slowest aspect the target reports (default 0, a stop)",

@@ -32,23 +32,34 @@ PlaceAnswer placeBeacon(const PlaceRequest& r) {
     if (r.approach > kHighestSpeed || r.target > kHighestSpeed) {
         return {"", "a speed above " + kmh(kHighestSpeed) + " is faster than any train"};
     }
+    if (r.brakeBuildUp < 0.0 || r.brakeBuildUp > kSlowestResponse) {
+        return {"", "a brake build-up outside 0 to " + whole(kSlowestResponse) +
+                        " s is no train's brake"};
+    }
     if (std::fabs(r.point) > kFarthest || r.margin > kFarthest) {
         return {"",
                 "a position or margin beyond " + whole(kFarthest / 1000.0) + " km is on no route"};
     }
     const bool stop = r.kind == PlacedKind::StopTarget;
-    const double curve = stop ? stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin)
-                              : restrictionDistance(r.approach, r.target, r.pdecelerate);
+    // The check's own distances, the brake build-up's included.
+    const double curve =
+        stop ? stopTargetDistance(r.approach, r.target, r.pdecelerate, r.margin, r.brakeBuildUp)
+             : restrictionDistance(r.approach, r.target, r.pdecelerate, r.brakeBuildUp);
     const double warning = r.approach > r.target ? warningDistance(r.approach) : 0.0;
     // Whole metres, never short of what the curve and the warning need.
-    const double before = std::ceil(curve + warning);
+    const double before = beaconLead(curve, r.approach, r.target);
+    std::string included = stop ? "Margin " + whole(r.margin) + " m" : "";
+    if (r.brakeBuildUp > 0.0) {
+        included += (included.empty() ? "" : " and ") + std::string("the brake build-up's ") +
+                    whole(std::ceil(buildUpDistance(r.approach, r.brakeBuildUp))) + " m";
+    }
     const double position = r.point - before;
     const std::string point = formatBeaconDistance(static_cast<float>(r.point)) + " m";
     std::string text =
         std::string(stop ? "stop target" : "restriction") + " from " + kmh(r.approach) +
         " down to " + kmh(r.target) + ": the curve needs " + whole(std::ceil(curve)) +
         " m before " + (stop ? "the stop point" : "the restriction's point") +
-        (stop ? " (Margin " + whole(r.margin) + " m included)" : "") + ", the approach warning " +
+        (included.empty() ? "" : " (" + included + " included)") + ", the approach warning " +
         whole(std::ceil(warning)) + " m more: place the beacon " + whole(before) + " m before " +
         point + " or further\n";
     text += "\n[[route.beacon]]    # " +

@@ -17,6 +17,7 @@ struct PlaceRequest {
     double point = 0.0;     // m: the stop point, or where the restriction starts
     double pdecelerate = 0.0;
     double margin = 0.0;                // m; stop targets only
+    double brakeBuildUp = 0.0;          // s from a brake command to the notch's full deceleration
     std::optional<std::string> signal;  // the signal at the stop point, by name
 };
 

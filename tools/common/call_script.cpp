@@ -258,7 +258,10 @@ ParseResult parseCallScript(std::string_view text) {
     return result;
 }
 
-std::string formatShortestReal(float value) {
+namespace {
+
+template <typename Real>
+std::string shortestRealText(Real value) {
     if (std::isnan(value)) {
         return "nan";
     }
@@ -266,7 +269,7 @@ std::string formatShortestReal(float value) {
         return value < 0 ? "-inf" : "inf";
     }
     std::string text = std::signbit(value) ? "-" : "";
-    if (value == 0.0f) {
+    if (value == Real(0)) {
         return text + "0";
     }
     // The fewest decimal digits that read back to the value: value = digits * 10^exponent.
@@ -283,8 +286,12 @@ std::string formatShortestReal(float value) {
                                                  : count + 1;
     if (plainLength <= scientificLength) {
         if (exponent >= 0) {
-            // A whole number: its exact digits, which the shortest ones only round.
-            return text + std::to_string(static_cast<uint64_t>(std::fabs(value)));
+            // A whole number: its exact digits, which the shortest ones only round (beyond
+            // 64 bits, the shortest ones and their zeros, which read back alike).
+            if (std::fabs(value) < Real(1e19)) {
+                return text + std::to_string(static_cast<uint64_t>(std::fabs(value)));
+            }
+            return text.append(digits).append(static_cast<std::size_t>(exponent), '0');
         }
         // Appended piece by piece, not as `"." + text`: GCC 12 at -O3 warns falsely of
         // overlapping copies in a literal plus a string.
@@ -311,6 +318,16 @@ std::string formatShortestReal(float value) {
     }
     text += std::to_string(magnitude);
     return text;
+}
+
+}  // namespace
+
+std::string formatShortestReal(float value) {
+    return shortestRealText(value);
+}
+
+std::string formatShortestReal(double value) {
+    return shortestRealText(value);
 }
 
 std::string formatCall(const Call& call) {

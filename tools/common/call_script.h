@@ -83,8 +83,9 @@ std::string callScriptText(const CallScript& script);
 // The same text up to the first call, for a recording that adds the calls as they are made.
 std::string callScriptHead(const CallScript& script);
 
-// The shortest decimal text that reads back to exactly this float.
+// The shortest decimal text that reads back to exactly this float, or this double.
 std::string formatShortestReal(float value);
+std::string formatShortestReal(double value);
 
 // The call script line of an Elapse with this speed and time, and of a passed beacon.
 Call elapseCall(float speed, int32_t time);

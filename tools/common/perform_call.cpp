@@ -31,17 +31,8 @@ CallAnswer invoke(Function function, const Call& call, int32_t* panel, int32_t* 
             function(call.number);
         }
     } else if constexpr (shape == ArgumentShape::SpeedAndTime) {
-        VehicleState state{};
-        state.speed = call.real;
-        state.time = call.number;
-        if (writable == nullptr) {
-            std::fill(panel, panel + kArrayEntries, kArraySentinel);
-            std::fill(sound, sound + kArrayEntries, kArraySentinel);
-        } else {
-            writable->refill(panel, sound);
-        }
         answer.kind = CallAnswer::Kind::Command;
-        answer.command = function(state, panel, sound);
+        answer.command = performElapse(function, call.real, call.number, panel, sound, writable);
     } else {
         BeaconData beacon{};
         beacon.type = call.number;

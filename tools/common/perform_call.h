@@ -3,6 +3,7 @@
 // cannot differ from its replay) and the entry-point fuzz target all go through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/call_script.h"
@@ -25,5 +26,22 @@ struct CallAnswer {
 // the sentinel in every other entry), with those entries set to it.
 CallAnswer perform(const EntryPoints& plugin, const Call& call, int32_t* panel, int32_t* sound,
                    const WritableEntries* writable = nullptr);
+
+// The Elapse that perform makes of elapseCall(speed, time), without the call's record: for a
+// host stand-in that makes one each frame.
+inline HandleCommand performElapse(decltype(EntryPoints::Elapse) elapse, float speed, int32_t time,
+                                   int32_t* panel, int32_t* sound,
+                                   const WritableEntries* writable = nullptr) {
+    VehicleState state{};
+    state.speed = speed;
+    state.time = time;
+    if (writable == nullptr) {
+        std::fill(panel, panel + kArrayEntries, kArraySentinel);
+        std::fill(sound, sound + kArrayEntries, kArraySentinel);
+    } else {
+        writable->refill(panel, sound);
+    }
+    return elapse(state, panel, sound);
+}
 
 }  // namespace velkor::script

@@ -3,6 +3,8 @@
 // measures beacons against them, and velkor-beacon place, which places beacons by them.
 #pragma once
 
+#include <cmath>
+
 #include "pattern/pattern_rules.h"
 
 namespace velkor {
@@ -39,6 +41,14 @@ constexpr double restrictionDistance(double v, double target, double pdecelerate
                                      double buildUp = 0.0) {
     const double distance = brakingDistance(v, target, pdecelerate);
     return buildUp > 0.0 ? distance + buildUpDistance(v, buildUp) : distance;
+}
+
+// Where a beacon goes that needs `needed` metres before its point for its curve from v down
+// to the target's speed: that and the approach warning's metres on top (none when v is not
+// above the target's speed), in whole metres rounded up. Where velkor-sim check --fix moves
+// a misplaced beacon and velkor-beacon place lays one.
+inline double beaconLead(double needed, double v, double target) {
+    return std::ceil(needed + (v > target ? warningDistance(v) : 0.0));
 }
 
 }  // namespace velkor

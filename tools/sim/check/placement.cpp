@@ -560,7 +560,7 @@ private:
                                 : targetName + " (" + describeSpeed(target) + ")");
         if (tooClose || warningLate) {
             pendingMove_ = BeaconMove{static_cast<std::size_t>(&beacon - s_.beacons.data()),
-                                      beacon.position + distance - std::ceil(withWarning)};
+                                      beacon.position + distance - beaconLead(needed, v, target)};
         }
         if (tooClose) {
             add(Severity::Error, rule.c_str(), beacon.where, beacon.position,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "sim/check/placement.h"
 
@@ -184,8 +185,11 @@ nlohmann::ordered_json runJson(const CheckPlan& plan, const RunResult& result,
         run["brake_build_up_factor"] = grid.brakeBuildUp[p.brakeBuildUp];
     }
     const auto recording = recordings.find(result.index);
-    run["recording"] = recording == recordings.end() ? nlohmann::ordered_json(nullptr)
-                                                     : nlohmann::ordered_json(recording->second);
+    const bool recorded = recording != recordings.end();
+    run["recording"] =
+        recorded ? nlohmann::ordered_json(recording->second) : nlohmann::ordered_json(nullptr);
+    run["scenario"] = recorded ? nlohmann::ordered_json(scenarioBeside(recording->second))
+                               : nlohmann::ordered_json(nullptr);
     return run;
 }
 
@@ -199,6 +203,10 @@ nlohmann::ordered_json worstJson(const Worst& worst) {
 }
 
 }  // namespace
+
+std::string scenarioBeside(const std::string& recording) {
+    return std::filesystem::path(recording).replace_extension(".toml").string();
+}
 
 std::string placeText(const std::string& file, SourcePlace where) {
     if (!where.known()) {
@@ -273,7 +281,9 @@ std::string reportText(const CheckPlan& plan, const CheckReport& report,
         out += "  " + describeRun(plan.grid, run) + "\n";
         const auto recording = recordings.find(run);
         if (recording != recordings.end()) {
-            out += "    recorded: " + recording->second + "\n";
+            out += "    recorded: " + recording->second +
+                   ", as a scenario for velkor-sim run: " + scenarioBeside(recording->second) +
+                   "\n";
         }
     }
     (void)results;
@@ -324,7 +334,9 @@ std::string reportMarkdown(const CheckPlan& plan, const CheckReport& report,
         out += "- " + describeRun(plan.grid, run) + ".";
         const auto recording = recordings.find(run);
         if (recording != recordings.end()) {
-            out += " Recorded in `" + recording->second + "`.";
+            out += " Recorded in `" + recording->second +
+                   "`, as a scenario for velkor-sim run in `" + scenarioBeside(recording->second) +
+                   "`.";
         }
         out += "\n";
     }

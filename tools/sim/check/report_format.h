@@ -13,6 +13,9 @@ namespace velkor::sim {
 // Recordings written for worst runs, by run index: the file's path.
 using Recordings = std::map<std::size_t, std::string>;
 
+// The scenario written beside a worst run's recording: run-N.toml beside run-N.calls.
+std::string scenarioBeside(const std::string& recording);
+
 std::string reportText(const CheckPlan& plan, const CheckReport& report,
                        const std::vector<RunResult>& results, const Recordings& recordings);
 std::string reportMarkdown(const CheckPlan& plan, const CheckReport& report,

@@ -14,6 +14,8 @@
 #include "common/standard_output.h"
 #include "sim/check/check_pipeline.h"
 #include "sim/check/progress.h"
+#include "sim/check/report_format.h"
+#include "sim/check/run_scenario.h"
 #include "sim/check/scenario_fix.h"
 #include "sim/check/show_run.h"
 #include "sim/check/sweep_workers.h"
@@ -225,6 +227,8 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     }
     std::vector<std::pair<OutputFile*, const std::string*>> texts;
     std::optional<RecordFolder> recordFolder;
+    std::vector<std::string> scenarios;  // of the worst runs, beside their recordings
+    std::vector<std::string> scenarioPaths;
     std::string fixed;
     if (fixFile != nullptr) {
         texts.emplace_back(fixFile, &fix.text);
@@ -241,8 +245,16 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
         if (const std::string failure = recordFolder->make(); !failure.empty()) {
             return refuse(err, failure);
         }
-        for (const auto& [path, script] : outcome.recordings) {
+        // Beside each recording, its run as a scenario for velkor-sim run.
+        for (std::size_t w = 0; w < outcome.recordings.size(); ++w) {
+            const auto& [path, script] = outcome.recordings[w];
             texts.emplace_back(&outputs.add(path), &script);
+            scenarios.push_back(
+                gridRunScenarioText(source.text, source.name, plan, outcome.report.worstRuns[w]));
+            scenarioPaths.push_back(scenarioBeside(path));
+        }
+        for (std::size_t w = 0; w < scenarios.size(); ++w) {
+            texts.emplace_back(&outputs.add(scenarioPaths[w]), &scenarios[w]);
         }
     }
     for (const auto& [file, json] : reports) {
@@ -301,7 +313,8 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
                         ->type_name("FILE");
     a.recordOption =
         app.add_option("--record-worst", a.recordDir,
-                       "Write each worst run as a call script for velkor-replay into this folder")
+                       "Write each worst run into this folder as a call script for velkor-replay "
+                       "and as a scenario for velkor-sim run")
             ->type_name("DIR");
     app.add_flag("--fix", a.options.fix,
                  "Write the scenario back with each movable beacon moved where its finding "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pattern/pattern_rules.h"
 
@@ -50,7 +51,8 @@ Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowled
       model_(train),
       line_(spec.keepsLine ? line : nullptr),
       keeper_(spec.keeperOn ? DriverAction::Keeper::On : DriverAction::Keeper::Off),
-      braking_(spec.braking) {
+      braking_(spec.braking),
+      reactionTime_(milliseconds(spec.reactionTime)) {
     // The actions in the order their triggers come: by time, and by position.
     for (std::size_t i = 0; i < spec.actions.size(); ++i) {
         (spec.actions[i].trigger.kind == Trigger::Kind::Time ? byTime_ : byPosition_).push_back(i);
@@ -63,6 +65,16 @@ Driver::Driver(const DriverSpec& spec, const TrainSpec& train, const LineKnowled
                      [&actions](std::size_t a, std::size_t b) {
                          return actions[a].trigger.position < actions[b].trigger.position;
                      });
+    aimQueues();
+}
+
+void Driver::aimQueues() {
+    const auto& actions = spec_.actions;
+    timeQueueAt_ = timeQueue_ < byTime_.size() ? actions[byTime_[timeQueue_]].trigger.time
+                                               : std::numeric_limits<int32_t>::max();
+    positionQueueAt_ = positionQueue_ < byPosition_.size()
+                           ? actions[byPosition_[positionQueue_]].trigger.position
+                           : std::numeric_limits<double>::infinity();
 }
 
 void Driver::start(DriverControls& controls) {
@@ -147,6 +159,7 @@ void Driver::runDueActions(const CabView& cab, DriverControls& controls) {
         while (dueAt(byPosition_, positionQueue_)) {
             due_.push_back(byPosition_[positionQueue_++]);
         }
+        aimQueues();
         std::sort(due_.begin(), due_.end());
         for (const std::size_t i : due_) {
             perform(spec_.actions[i].action, controls);
@@ -160,19 +173,6 @@ void Driver::runDueActions(const CabView& cab, DriverControls& controls) {
                 perform(stop.actions[i].action, controls);
             }
         }
-    }
-}
-
-void Driver::step(const CabView& cab, DriverControls& controls) {
-    chimeHeard_ = chimeHeard_ || cab.chime;
-    runDueActions(cab, controls);
-    if (keeper_ == DriverAction::Keeper::Asleep && cab.speed == 0.0) {
-        keeper_ =
-            DriverAction::Keeper::On;  // the train has come to a stand: the driver is awake again
-    }
-    if (keeper_ == DriverAction::Keeper::On && cab.time >= nextDecision_) {
-        nextDecision_ = cab.time + milliseconds(spec_.reactionTime);
-        keep(cab, controls);
     }
 }
 

@@ -50,7 +50,19 @@ public:
     // The handles and doors as the train starts, reported before the first frame.
     void start(DriverControls& controls);
     // Before each frame: the actions that fall due, and the keeper's decision.
-    void step(const CabView& cab, DriverControls& controls);
+    void step(const CabView& cab, DriverControls& controls) {
+        chimeHeard_ = chimeHeard_ || cab.chime;
+        if (cab.time >= timeQueueAt_ || cab.position >= positionQueueAt_ || standing_) {
+            runDueActions(cab, controls);
+        }
+        if (keeper_ == DriverAction::Keeper::Asleep && cab.speed == 0.0) {
+            keeper_ = DriverAction::Keeper::On;  // the train has come to a stand: he is awake again
+        }
+        if (keeper_ == DriverAction::Keeper::On && cab.time >= nextDecision_) {
+            nextDecision_ = cab.time + reactionTime_;
+            keep(cab, controls);
+        }
+    }
 
     int32_t power() const { return power_; }
     int32_t brake() const { return brake_; }
@@ -67,6 +79,7 @@ private:
     void setPower(int32_t notch, DriverControls& controls);
     void setBrake(int32_t notch, DriverControls& controls);
     void setDoors(bool open, DriverControls& controls);
+    void aimQueues();
     void runDueActions(const CabView& cab, DriverControls& controls);
     void keep(const CabView& cab, DriverControls& controls);
     bool serveStop(const CabView& cab, DriverControls& controls);
@@ -83,6 +96,7 @@ private:
     bool doorsOpen_ = false;
     DriverAction::Keeper keeper_ = DriverAction::Keeper::On;  // never Unchanged
     double braking_ = 2.0;
+    int32_t reactionTime_ = 0;  // ms between two of the keeper's decisions
     int32_t nextDecision_ = 0;
     bool chimeHeard_ = false;
     bool brakingForCurve_ = false;  // no power until the lower speed or the stop is reached
@@ -92,6 +106,9 @@ private:
     std::vector<std::size_t> byPosition_;  // and by position, by their position
     std::size_t timeQueue_ = 0;            // the first of each not yet done
     std::size_t positionQueue_ = 0;
+    // When the first of each queue falls due, at the earliest: its trigger, or never.
+    int32_t timeQueueAt_ = 0;
+    double positionQueueAt_ = 0.0;
     std::vector<std::size_t> due_;
     std::size_t nextStop_ = 0;
     bool standing_ = false;  // at the next stop, doing its dwell

@@ -109,13 +109,17 @@ PluginHost::PluginHost(const std::vector<SettingValue>& values, script::CallScri
     }
 }
 
-script::CallAnswer PluginHost::perform(const script::Call& call) {
+void PluginHost::tell(const script::Call& call) {
     if (recording_ != nullptr) {
         recording_->calls.push_back(call);
     }
     if (onCall_) {
         onCall_(call);
     }
+}
+
+script::CallAnswer PluginHost::perform(const script::Call& call) {
+    tell(call);
     return script::perform(plugin_, call, panel_.data(), sound_.data(), &writable_);
 }
 

@@ -29,11 +29,22 @@ public:
     // arrays holding the sentinel, so the entries that the plug-in wrote can be told: the
     // arrays hold it from the start, and the entries the plug-in can write get it again.
     script::CallAnswer perform(const script::Call& call);
+    // perform(script::elapseCall(speed, time)).command, with the call made only where it is
+    // recorded or seen.
+    HandleCommand elapse(float speed, int32_t time) {
+        if (recording_ != nullptr || onCall_) {
+            tell(script::elapseCall(speed, time));
+        }
+        return script::performElapse(plugin_.Elapse, speed, time, panel_.data(), sound_.data(),
+                                     &writable_);
+    }
 
     const std::array<int32_t, script::kArrayEntries>& panel() const { return panel_; }
     const std::array<int32_t, script::kArrayEntries>& sound() const { return sound_; }
 
 private:
+    void tell(const script::Call& call);  // to the recording and the call sink
+
     script::CallScript* recording_;
     script::CallSink onCall_;
     const script::WritableEntries& writable_;

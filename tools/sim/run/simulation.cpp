@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pattern/beacon_codes.h"
 #include "pattern/pattern_outputs.h"
@@ -40,6 +41,7 @@ public:
                scenario.beacons[nextBeacon_].position < scenario.train.startPosition) {
             ++nextBeacon_;
         }
+        aimRoute();
         doorInterlockOn_ = integerSetting(scenario.settings, "DIR", 0) != 0;
     }
 
@@ -100,6 +102,7 @@ private:
     }
 
     bool changeDue(const AspectChange& change, int32_t& reached) const;
+    void aimRoute();
     void passRoute(double previousPosition);
     void reportAspect();
     void takeBeacon(std::size_t index, BeaconEffect effect);
@@ -131,6 +134,11 @@ private:
     int section_ = -1;                                 // the signal whose section the train is in
     int32_t reportedAspect_ = -1;
     std::size_t nextBeacon_ = 0;
+    // Where the section the train is in starts (-inf before the first signal), where the next
+    // one starts and where the next beacon lies (+inf past the last).
+    double sectionFrom_ = 0.0;
+    double nextSectionFrom_ = 0.0;
+    double nextBeaconAt_ = 0.0;
     bool sampled_ = false;  // a frame's sample has been taken
     RunEvent unkept_;       // the latest event, where the record keeps none
     bool doorInterlockOn_ = false;
@@ -165,6 +173,16 @@ bool Run::changeDue(const AspectChange& change, int32_t& reached) const {
     return reached != kNotReached && time_ - reached >= change.shift;
 }
 
+void Run::aimRoute() {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const auto& signals = scenario_.signals;
+    const auto section = static_cast<std::size_t>(section_);
+    sectionFrom_ = section_ >= 0 ? signals[section].position : -kNever;
+    nextSectionFrom_ = section + 1 < signals.size() ? signals[section + 1].position : kNever;
+    const auto& beacons = scenario_.beacons;
+    nextBeaconAt_ = nextBeacon_ < beacons.size() ? beacons[nextBeacon_].position : kNever;
+}
+
 void Run::passRoute(double previousPosition) {
     const double x = motion_.position;
     const auto& signals = scenario_.signals;
@@ -185,9 +203,9 @@ void Run::passRoute(double previousPosition) {
     }
     // The section the train is in: beyond the last signal its front has passed.
     const int before = section_;
-    while (section_ + 1 < static_cast<int>(signals.size()) &&
-           signals[static_cast<std::size_t>(section_ + 1)].position <= x) {
+    while (nextSectionFrom_ <= x) {
         ++section_;
+        aimRoute();
         if (x > previousPosition || !sampled_) {
             const auto signal = static_cast<std::size_t>(section_);
             const SignalPassage passage{signal, time_, aspects_[signal]};
@@ -197,8 +215,9 @@ void Run::passRoute(double previousPosition) {
             record_.signals.push_back(passage);
         }
     }
-    while (section_ >= 0 && signals[static_cast<std::size_t>(section_)].position > x) {
+    while (sectionFrom_ > x) {
         --section_;
+        aimRoute();
     }
     if (section_ != before && section_ >= 0) {
         const auto signal = static_cast<std::size_t>(section_);
@@ -207,8 +226,9 @@ void Run::passRoute(double previousPosition) {
     reportAspect();
     // Beacons at or ahead of the start (nextBeacon_ starts there), as the front reaches them.
     const auto& beacons = scenario_.beacons;
-    while (nextBeacon_ < beacons.size() && beacons[nextBeacon_].position <= x) {
+    while (nextBeaconAt_ <= x) {
         const Beacon& beacon = beacons[nextBeacon_++];
+        aimRoute();
         BeaconData data{};
         data.type = beacon.type;
         data.signal = beacon.signalIndex >= 0
@@ -425,8 +445,7 @@ RunRecord Run::run() {
         }
         driver_.step(cab, *this);
 
-        command =
-            host_.perform(script::elapseCall(static_cast<float>(motion_.speed), time_)).command;
+        command = host_.elapse(static_cast<float>(motion_.speed), time_);
         const auto& panel = host_.panel();
         const auto& sound = host_.sound();
         cab.command = command;

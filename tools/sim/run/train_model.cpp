@@ -68,7 +68,7 @@ double TrainModel::resistance(double speed) const {
 
 // Traction, km/h per s, signed along the reverser: the command's, and what still fades of a
 // higher notch cut before.
-double TrainModel::traction(const HandleCommand& command, double speed, double seconds) {
+inline double TrainModel::traction(const HandleCommand& command, double speed, double seconds) {
     const bool powered = command.brake <= 0 && command.reverser != 0 && command.power > 0;
     const int32_t notch = powered ? command.power : 0;
     const double direction = command.reverser > 0 ? 1.0 : -1.0;
@@ -99,7 +99,7 @@ double TrainModel::traction(const HandleCommand& command, double speed, double s
 // The brake's mean deceleration over the step, km/h per s. It moves towards the notch's at
 // the rate that takes it from release to the full notch, or from where it is to release,
 // in brake_build_up seconds.
-double TrainModel::brake(int32_t notch, double seconds) {
+inline double TrainModel::brake(int32_t notch, double seconds) {
     const double target = brakeDeceleration(notch);
     if (spec_.brakeBuildUp <= 0.0 || brake_ == target) {
         brake_ = target;

@@ -51,6 +51,12 @@ struct CheckSpec {
     SourcePlace where;              // of the [check] table
 };
 
+// The limits of what a driver of the grid does, for the [check] table's axes and for the
+// scenario keys that give one run's driver and aspect timing.
+inline constexpr double kMostOverKept = 200.0;        // km/h above the planned speeds
+inline constexpr double kLongestLateBy = 60.0;        // s before each braking starts
+inline constexpr double kLargestSignalShift = 600.0;  // s, either way
+
 // The most runs a grid may have.
 inline constexpr std::size_t kMostRuns = 20000;
 

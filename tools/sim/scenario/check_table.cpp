@@ -232,19 +232,20 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
     spec.given = true;
     spec.where = placeOf(f.node());
     spec.drivers = driverList(f);
-    spec.carelessOver = numberList(f, "careless_over", spec.carelessOver, 1, 200,
+    spec.carelessOver = numberList(f, "careless_over", spec.carelessOver, 1, kMostOverKept,
                                    "km/h is no speed to keep above the planned speeds");
     spec.carelessBraking = numberList(f, "careless_braking", spec.carelessBraking, 0.1, 10,
                                       "is no factor for the planned braking");
-    spec.lateBy = numberList(f, "late_by", spec.lateBy, 0.1, 60, "s is no delay before braking");
+    spec.lateBy =
+        numberList(f, "late_by", spec.lateBy, 0.1, kLongestLateBy, "s is no delay before braking");
     spec.trainBraking = numberList(f, "train_braking", spec.trainBraking, 10, 300,
                                    "% is no share of the train's braking");
     spec.brakeBuildUp = numberList(f, "brake_build_up", spec.brakeBuildUp, 0.1, 10,
                                    "is no factor for the train's brake build-up");
     spec.startSpeed =
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
-    spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -600, 600,
-                                  "s is no shift of the aspect changes");
+    spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -kLargestSignalShift,
+                                  kLargestSignalShift, "s is no shift of the aspect changes");
     spec.settings = settingsVariants(f);
     spec.restrictionTolerance = f.real("restriction_tolerance", spec.restrictionTolerance);
     if (spec.restrictionTolerance < 0.0 || spec.restrictionTolerance > 100.0) {

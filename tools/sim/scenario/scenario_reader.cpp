@@ -83,9 +83,10 @@ public:
         readSignals(route);
         readBeacons(route);
         readLine(route);
-        readDriver(Fields(source_, top.table("driver"), "driver",
-                          {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power",
-                           "brake", "speed", "stop", "action"}));
+        readDriver(Fields(
+            source_, top.table("driver"), "driver",
+            {"keeper", "braking", "power_notch", "reaction_time", "reverser", "power", "brake",
+             "late_by", "answers_vigilance", "line_over", "speed", "stop", "action"}));
         scenario_.check = readCheckTable(top, scenario_);
     }
 
@@ -285,6 +286,22 @@ private:
         return trigger;
     }
 
+    // A change at a position may come some seconds after the train reaches it, or, when
+    // negative, that long before at its present speed; a change at a time has its own time.
+    static int32_t shiftOf(const Fields& f) {
+        if (!f.has("shift")) {
+            return 0;
+        }
+        if (!f.has("position")) {
+            f.fail("shift", "only a change at a position has a shift: give the time itself");
+        }
+        const double seconds = f.within(
+            "shift", f.real("shift"), -kLargestSignalShift, kLargestSignalShift,
+            "s is no shift of the aspect change: give " + numberText(-kLargestSignalShift) +
+                " to " + numberText(kLargestSignalShift) + " s");
+        return static_cast<int32_t>(std::lround(seconds * 1000));
+    }
+
     void readRun(const Fields& f) {
         RunSpec& run = scenario_.run;
         run.frameStep = f.inRange("frame_step", f.integer("frame_step", run.frameStep), 1, 1000,
@@ -334,9 +351,10 @@ private:
             const auto changes = f.tables("changes");
             for (std::size_t c = 0; c < changes.size(); ++c) {
                 const Fields change(source_, *changes[c], f.itemPath("changes", c),
-                                    {"time", "position", "aspect"});
-                signal.changes.push_back(
-                    {triggerOf(change), aspectOf(change, "aspect", change.required("aspect"))});
+                                    {"time", "position", "aspect", "shift"});
+                signal.changes.push_back({triggerOf(change),
+                                          aspectOf(change, "aspect", change.required("aspect")),
+                                          shiftOf(change)});
             }
             read.emplace_back(std::move(signal), tables[i]->source());
         }
@@ -539,6 +557,20 @@ private:
         d.startReverser = f.has("reverser") ? reverserOf(f, "reverser") : d.startReverser;
         d.startPower = f.has("power") ? powerNotchOf(f, "power") : d.startPower;
         d.startBrake = f.has("brake") ? brakeNotchOf(f, "brake") : d.startBrake;
+        // How far he falls short of a careful driver: as the check's late, inattentive and
+        // careless drivers do, so that one run of the check can be given as a scenario.
+        d.lateBy = static_cast<int32_t>(
+            std::lround(f.within("late_by", f.real("late_by", 0.0), 0.0, kLongestLateBy,
+                                 "s is no delay before braking: give 0 to " +
+                                     numberText(kLongestLateBy) + " s") *
+                        1000));
+        d.answersVigilance = f.boolean("answers_vigilance", d.answersVigilance);
+        d.lineOver = f.within("line_over", f.real("line_over", 0.0), 0.0, kMostOverKept,
+                              "km/h is no speed to keep above the line: give 0 to " +
+                                  numberText(kMostOverKept) + " km/h");
+        if (f.has("line_over") && !d.keepsLine) {
+            f.fail("line_over", "only a driver with keeper = \"line\" keeps the line's limits");
+        }
 
         const auto speeds = f.tables("speed");
         for (std::size_t i = 0; i < speeds.size(); ++i) {
