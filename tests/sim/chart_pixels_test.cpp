@@ -146,6 +146,40 @@ TEST_F(ChartPixels, RunChartOnEitherAxis) {
     }
 }
 
+// A run of several times more frames than a line keeps columns (the demo at 8 ms frames): the
+// chart gathered as the run goes, its columns widened again and again, draws the picture of
+// the chart of every frame, on either axis and over a window given before the run.
+TEST_F(ChartPixels, ChartGatheredAsTheRunGoes) {
+    Scenario scenario = testing::readExample("demo.toml");
+    scenario.run.frameStep = 8;
+    struct Case {
+        const char* name;
+        ChartAxis axis;
+        ChartWindow window;
+    };
+    const Case cases[] = {
+        {"gathered-position", ChartAxis::Position, {}},
+        {"gathered-time", ChartAxis::Time, {}},
+        {"gathered-window", ChartAxis::Position, {2500.0, 4000.0}},
+        {"gathered-time-from", ChartAxis::Time, {120.0, {}}},
+    };
+    for (const Case& c : cases) {
+        ChartStore gathered(scenario, c.axis, c.window);
+        RunOptions options;
+        options.onSample = [&gathered](const FrameSample& sample, const RunRecord& soFar) {
+            gathered.add(sample, soFar);
+        };
+        const RunRecord record = runScenario(scenario, options);
+        ASSERT_GT(record.samples.size(), 2 * ColumnLine::kMostColumns);
+        EXPECT_LE(gathered.line(ChartStore::kTrainSpeed).columns(), ColumnLine::kMostColumns);
+        const std::string streamed = drawChart(scenario, record, gathered, "demo");
+        const std::string full = drawChart(scenario, record, "demo", c.axis, c.window, nullptr,
+                                           kDefaultChartWidth, LineDetail::EveryPoint);
+        EXPECT_LT(streamed.size() * 20, full.size()) << c.name;
+        expectSamePicture(streamed, full, c.name);
+    }
+}
+
 TEST_F(ChartPixels, EnvelopeChartOfACheck) {
     const Scenario scenario = testing::readExample("careless-approach.toml");
     const CheckPlan plan = makeCheckPlan(scenario);
@@ -154,10 +188,13 @@ TEST_F(ChartPixels, EnvelopeChartOfACheck) {
     const CheckReport report =
         assembleReport(plan, placementFindings(scenario, plan.route), sweep.results);
     const WorstRunsAgain worst = runWorstAgain(plan, report, sweep.results);
+    const WorstRunsAgain everyFrame =
+        runWorstAgain(plan, report, sweep.results, nullptr, LineDetail::EveryPoint);
     ASSERT_EQ(worst.failure, "");
+    ASSERT_EQ(everyFrame.failure, "");
     expectSamePicture(
-        drawEnvelopeChart(plan, report, sweep.results, worst.runs, LineDetail::PixelColumns),
-        drawEnvelopeChart(plan, report, sweep.results, worst.runs, LineDetail::EveryPoint),
+        drawEnvelopeChart(plan, report, sweep.results, worst.lines, LineDetail::PixelColumns),
+        drawEnvelopeChart(plan, report, sweep.results, everyFrame.lines, LineDetail::EveryPoint),
         "envelope");
 }
 

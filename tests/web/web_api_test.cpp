@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "sim/run/simulation.h"
+#include "sim/scenario/scenario_reader.h"
+#include "sim/show/svg_chart.h"
+#include "web/hover_frames.h"
 #include "web/scenario_places.h"
 #include "web/web_api.h"
 
@@ -136,6 +142,60 @@ TEST(WebApi, AChartOfAStretchIsScaledToIt) {
     EXPECT_LE(xMax, 2500);
     EXPECT_GT(xMax, 2490);
     EXPECT_NE(part(kVelkorChartSvg).find(">1600</text>"), std::string::npos);
+}
+
+// A run of many frames (the demo at 2 ms) keeps none of them: the page's charts of the whole
+// run on either axis, and of a stretch, are those velkor-sim draws from every frame, and the
+// frames the pointer tells of are a bounded few, no farther apart than a fraction of a pixel
+// of the whole run's chart on either axis, from the first frame to the last.
+TEST(WebApi, ALongRunKeepsItsChartsAndPointerFramesBounded) {
+    std::string text = example("demo.toml");
+    text.replace(text.find("frame_step = 16"), 15, "frame_step = 2");
+    ASSERT_EQ(run(text), 0) << part(kVelkorResult);
+    const sim::ReadResult read = sim::readScenarioText(text, "route.toml");
+    ASSERT_TRUE(read.scenario);
+    const sim::Scenario& scenario = *read.scenario;
+    const sim::RunRecord record = sim::runScenario(scenario);
+    ASSERT_GT(record.samples.size(), 8 * HoverFrames::kMostFrames);
+    const std::string title = scenario.title;
+    const double start = record.samples.front().time;
+    struct Case {
+        int32_t axis;
+        double from, to;  // as the page gives them: m, or ms of the day
+        sim::ChartWindow window;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {}},
+        {1, 0, 0, {}},
+        {0, 2500, 4000, {2500.0, 4000.0}},
+        {1, start + 100000, start + 250000, {100.0, 250.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis == 1 ? "time" : "position");
+        ASSERT_EQ(velkor_redraw(c.axis, c.from, c.to, 0), 0);
+        EXPECT_EQ(part(kVelkorChartSvg),
+                  sim::drawChart(scenario, record, title,
+                                 c.axis == 1 ? sim::ChartAxis::Time : sim::ChartAxis::Position,
+                                 c.window));
+    }
+
+    const std::size_t doubles = velkor_part_size(kVelkorSamples) / sizeof(double);
+    ASSERT_EQ(doubles % 4, 0u);
+    ASSERT_LE(doubles / 4, HoverFrames::kMostFrames);
+    const auto* frames = reinterpret_cast<const double*>(velkor_part(kVelkorSamples));
+    EXPECT_EQ(frames[1], start);
+    EXPECT_EQ(frames[doubles - 3], record.samples.back().time);
+    EXPECT_EQ(frames[doubles - 4], record.samples.back().position);
+    const double length = record.samples.back().position - record.samples.front().position;
+    const double duration = record.samples.back().time - start;
+    double widestStep = 0.0, longestWait = 0.0;
+    for (std::size_t i = 4; i < doubles; i += 4) {
+        widestStep = std::max(widestStep, std::fabs(frames[i] - frames[i - 4]));
+        longestWait = std::max(longestWait, frames[i + 1] - frames[i - 3]);
+    }
+    const double pixels = 1090;  // the plot of velkor-sim's chart
+    EXPECT_LT(widestStep, length / pixels / 2);
+    EXPECT_LT(longestWait, duration / pixels / 2);
 }
 
 // The check with its runs spread as a page spreads them, in chunks given out of order,

@@ -14,6 +14,7 @@
 #include "sim/show/run_warnings.h"
 #include "sim/show/svg_chart.h"
 #include "sim/show/trace_csv.h"
+#include "web/hover_frames.h"
 #include "web/scenario_places.h"
 #include "web/web_parts.h"
 
@@ -23,13 +24,17 @@ namespace {
 
 using namespace velkor::sim;
 
-// What the module holds between calls: the last run, and the samples made from it.
+// What the module holds between calls: the last run, without its frames; the chart of all
+// of it on either axis and the frames the pointer tells of, gathered as it went.
 struct Session {
     std::string sourceName;
     std::string text;
     std::optional<Scenario> scenario;
     RunRecord record;
-    std::vector<double> samples;
+    std::size_t frames = 0;
+    std::optional<ChartStore> positionChart;
+    std::optional<ChartStore> timeChart;
+    HoverFrames hover;
 };
 
 Session& session() {
@@ -105,18 +110,28 @@ std::string chartTitle(const Scenario& scenario) {
 // them), or over the whole run when from is not below to; width wide, or velkor-sim's width
 // when width is 0.
 void drawChartParts(Session& s, ChartAxis axis, double from, double to, double width, Json& json) {
-    ChartWindow window;
+    const ChartStore& whole = axis == ChartAxis::Time ? *s.timeChart : *s.positionChart;
+    // A window is gathered at its own resolution, by the run again (the run is the same every
+    // time); the whole run's chart was gathered as it went.
+    std::optional<ChartStore> windowed;
     if (from < to) {
         // The chart takes a window in time as seconds after the start.
-        const double start = s.record.samples.empty() ? 0.0 : s.record.samples.front().time;
+        const double start = whole.empty() ? 0.0 : whole.startTime();
         const double unit = axis == ChartAxis::Time ? 1000.0 : 1.0;
         const double origin = axis == ChartAxis::Time ? start : 0.0;
-        window.from = (from - origin) / unit;
-        window.to = (to - origin) / unit;
+        ChartStore& store = windowed.emplace(
+            *s.scenario, axis, ChartWindow{(from - origin) / unit, (to - origin) / unit});
+        RunOptions options;
+        options.keepSamples = false;
+        options.onSample = [&store](const FrameSample& sample, const RunRecord& soFar) {
+            store.add(sample, soFar);
+        };
+        runScenario(*s.scenario, options);
     }
     ChartScale scale;
-    parts[kVelkorChartSvg] = drawChart(*s.scenario, s.record, chartTitle(*s.scenario), axis, window,
-                                       &scale, width > 0 ? width : kDefaultChartWidth);
+    parts[kVelkorChartSvg] =
+        drawChart(*s.scenario, s.record, windowed ? *windowed : whole, chartTitle(*s.scenario),
+                  &scale, width > 0 ? width : kDefaultChartWidth);
     json["scale"] = scaleOf(scale, axis);
     json["places"] = placesOf(s.text);
 }
@@ -181,29 +196,33 @@ int32_t velkor_run(const char* text, size_t size, const char* sourceName, int32_
     script::CallScript recording;
     RunOptions options;
     options.recording = (flags & kVelkorRecording) != 0 ? &recording : nullptr;
+    options.keepSamples = false;
+    const bool trace = (flags & kVelkorTrace) != 0;
+    if (trace) {
+        parts[kVelkorTraceCsv] = traceHeader();
+    }
+    s.positionChart.emplace(*s.scenario, ChartAxis::Position);
+    s.timeChart.emplace(*s.scenario, ChartAxis::Time);
+    options.onSample = [&s, trace](const FrameSample& sample, const RunRecord& soFar) {
+        ++s.frames;
+        s.positionChart->add(sample, soFar);
+        s.timeChart->add(sample, soFar);
+        s.hover.add(sample);
+        if (trace) {
+            appendTraceRow(parts[kVelkorTraceCsv], sample);
+        }
+    };
     s.record = runScenario(*s.scenario, options);
 
     AccountOptions account;
     account.handles = (flags & kVelkorHandles) != 0;
     parts[kVelkorAccount] = formatAccount(*s.scenario, s.record, account);
-    if ((flags & kVelkorTrace) != 0) {
-        std::string& trace = parts[kVelkorTraceCsv];
-        trace = traceHeader();
-        for (const FrameSample& sample : s.record.samples) {
-            appendTraceRow(trace, sample);
-        }
-    }
     if ((flags & kVelkorRecording) != 0) {
         parts[kVelkorRecordingText] = script::callScriptText(recording);
     }
-    s.samples.reserve(s.record.samples.size() * 4);
-    for (const FrameSample& sample : s.record.samples) {
-        s.samples.insert(s.samples.end(), {sample.position, static_cast<double>(sample.time),
-                                           sample.speed, static_cast<double>(sample.permitted)});
-    }
     Json json = result(0);
     addWarnings(json, s);
-    json["frames"] = s.record.samples.size();
+    json["frames"] = s.frames;
     if ((flags & kVelkorChart) != 0) {
         drawChartParts(s, (flags & kVelkorTimeAxis) != 0 ? ChartAxis::Time : ChartAxis::Position,
                        0.0, 0.0, 0.0, json);
@@ -221,7 +240,7 @@ int32_t velkor_redraw(int32_t axis, double from, double to, double width) {
         return 2;
     }
     Json json = result(0);
-    json["frames"] = s.record.samples.size();
+    json["frames"] = s.frames;
     drawChartParts(s, axis == 1 ? ChartAxis::Time : ChartAxis::Position, from, to, width, json);
     parts[kVelkorResult] = resultText(json);
     return 0;
@@ -230,7 +249,7 @@ int32_t velkor_redraw(int32_t axis, double from, double to, double width) {
 const char* velkor_part(int32_t part) {
     Session& s = session();
     if (part == kVelkorSamples) {
-        return reinterpret_cast<const char*>(s.samples.data());
+        return reinterpret_cast<const char*>(s.hover.doubles().data());
     }
     return part >= 0 && part < kVelkorPartCount ? parts[part].data() : nullptr;
 }
@@ -238,7 +257,7 @@ const char* velkor_part(int32_t part) {
 size_t velkor_part_size(int32_t part) {
     Session& s = session();
     if (part == kVelkorSamples) {
-        return s.samples.size() * sizeof(double);
+        return s.hover.doubles().size() * sizeof(double);
     }
     return part >= 0 && part < kVelkorPartCount ? parts[part].size() : 0;
 }

@@ -38,8 +38,9 @@
     X(kVelkorChartSvg, chart, 2)            /* as velkor-sim --chart writes it */               \
     X(kVelkorTraceCsv, trace, 3)            /* as velkor-sim --trace writes it */               \
     X(kVelkorRecordingText, recording, 4)   /* as velkor-sim --record writes it */              \
-    X(kVelkorSamples, samples, 5)           /* per frame four doubles: position m, time ms, */  \
-                                            /* speed km/h, permitted km/h */                    \
+    X(kVelkorSamples, samples, 5)           /* the frames the pointer tells of, four */         \
+                                            /* doubles each: position m, time ms, speed */      \
+                                            /* km/h, permitted km/h (web/hover_frames.h) */     \
     X(kVelkorCheckResults, checkResults, 6) /* the runs' results, each framed by its */         \
                                             /* length (sim/check/result_codec.h) */             \
     X(kVelkorReportText, reportText, 7)     /* the check's report as velkor-sim check */        \

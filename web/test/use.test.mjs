@@ -198,14 +198,21 @@ test('4. a long run shows its time and a Stop; an example or an edit ends it at 
   assert.match(await text(page, '#status'), /^Ran 37914 frames/);
 });
 
-test('4. a run that exhausts the page\'s memory says so, with what to change', async () => {
+// The run keeps no frame, so 12 hours at 1 ms frames run and are charted; their trace, 4 GB
+// of text, is more than the page can hold.
+test('4. a 12-hour run at 1 ms frames runs; its trace exhausts the page\'s memory and says so, with what to change', async () => {
   const page = await openPage();
   const done = await runs(page);
   await page.evaluate((t) => window.velkorPage.replaceText(t), demo
     .replace('until_position = 7000', 'until_time = 20:00:00').replace('frame_step = 16', 'frame_step = 1'));
   await runsDone(page, done + 1, 240000);
+  assert.match(await text(page, '#status'), /^Ran 43200001 frames/);
+  await page.click('#download-trace');
+  await page.waitForFunction(
+    () => document.getElementById('status').textContent.startsWith('Nothing was downloaded'),
+    { timeout: 240000 });
   const status = await text(page, '#status');
-  assert.match(status, /^The run needed more memory than the page can give it\. .*until_time.*frame_step/);
+  assert.match(status, /^Nothing was downloaded: The run needed more memory than the page can give it\. .*until_time.*frame_step/);
   assert.doesNotMatch(status, /object|Ran \d+ frames/);
 });
 

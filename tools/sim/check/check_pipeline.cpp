@@ -40,7 +40,7 @@ CheckOutputs checkOutputs(const CheckPlan& plan, const SweepOutcome& sweep,
 
     // The worst runs again, in detail: for the chart's permitted speeds and the recordings.
     Recordings recordings;
-    std::vector<DetailedRun> worst;
+    std::vector<EnvelopeLines> worst;
     const bool record = wanted.recordDir.has_value();
     if (record || wanted.chart) {
         std::vector<script::CallScript> scripts;
@@ -49,7 +49,7 @@ CheckOutputs checkOutputs(const CheckPlan& plan, const SweepOutcome& sweep,
             out.failure = notMade + ": " + again.failure;
             return out;
         }
-        worst = std::move(again.runs);
+        worst = std::move(again.lines);
         for (std::size_t w = 0; record && w < report.worstRuns.size(); ++w) {
             const std::size_t run = report.worstRuns[w];
             recordings[run] = recordingPath(*wanted.recordDir, run);
@@ -71,16 +71,18 @@ CheckOutputs checkOutputs(const CheckPlan& plan, const SweepOutcome& sweep,
 
 WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
                              const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts) {
+                             std::vector<script::CallScript>* scripts, svg::LineDetail detail) {
     WorstRunsAgain again;
     if (scripts != nullptr) {
         scripts->assign(report.worstRuns.size(), {});
     }
     for (std::size_t w = 0; w < report.worstRuns.size(); ++w) {
         const std::size_t run = report.worstRuns[w];
-        again.runs.push_back(
-            runGridPointInDetail(plan, run, scripts != nullptr ? &(*scripts)[w] : nullptr));
-        if (again.runs.back().result.outputDigest != results[run].outputDigest) {
+        EnvelopeLines& lines = again.lines.emplace_back(plan, detail);
+        const RunResult result = runGridPoint(
+            plan, run, [&lines](const FrameSample& sample, const RunRecord&) { lines.add(sample); },
+            scripts != nullptr ? &(*scripts)[w] : nullptr);
+        if (result.outputDigest != results[run].outputDigest) {
             again.failure = describeRun(plan.grid, run) + " gave other outputs when run again";
             break;
         }

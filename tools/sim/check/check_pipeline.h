@@ -11,6 +11,7 @@
 
 #include "sim/check/check_plan.h"
 #include "sim/check/check_report.h"
+#include "sim/check/envelope_chart.h"
 #include "sim/check/grid_run.h"
 #include "sim/check/sweep.h"
 
@@ -41,16 +42,17 @@ struct CheckOutputs {
 CheckOutputs checkOutputs(const CheckPlan& plan, const SweepOutcome& sweep,
                           const CheckWanted& wanted);
 
-// The report's worst runs again, in detail, in the order of report.worstRuns: for the
-// envelope chart's permitted speeds and, when scripts is given, the host calls of each (one
+// The report's worst runs again, in the order of report.worstRuns: for the envelope chart's
+// lines of each (at the detail given) and, when scripts is given, the host calls of each (one
 // script per worst run). A run that gives other outputs than in the sweep makes the check
-// unsound: failure then says which, and runs stops there.
+// unsound: failure then says which, and lines stops there.
 struct WorstRunsAgain {
-    std::vector<DetailedRun> runs;
+    std::vector<EnvelopeLines> lines;
     std::string failure;
 };
 WorstRunsAgain runWorstAgain(const CheckPlan& plan, const CheckReport& report,
                              const std::vector<RunResult>& results,
-                             std::vector<script::CallScript>* scripts = nullptr);
+                             std::vector<script::CallScript>* scripts = nullptr,
+                             svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 }  // namespace velkor::sim

@@ -13,13 +13,34 @@ namespace velkor::sim {
 
 namespace {
 
+constexpr double kWidth = 1280;
+constexpr double kLeft = 90;
+constexpr double kRight = 1240;
+
+double quarterPixel(const CheckPlan& plan) {
+    return (plan.route.extentEnd - plan.route.extentStart) / ((kRight - kLeft) * 4);
+}
+
+}  // namespace
+
+EnvelopeLines::EnvelopeLines(const CheckPlan& plan, svg::LineDetail detail)
+    : speed(detail, plan.route.extentStart, quarterPixel(plan)),
+      permitted(detail, plan.route.extentStart, quarterPixel(plan)) {}
+
+void EnvelopeLines::add(const FrameSample& sample) {
+    speed.add(sample.position, std::fabs(sample.speed));
+    permitted.add(sample.position, sample.permitted);
+    if (std::isfinite(sample.permitted)) {
+        topPermitted = std::max(topPermitted, static_cast<double>(sample.permitted));
+    }
+}
+
+namespace {
+
 using svg::escaped;
 using svg::number;
 using svg::wholeNumber;
 
-constexpr double kWidth = 1280;
-constexpr double kLeft = 90;
-constexpr double kRight = 1240;
 constexpr double kTop = 160;
 constexpr double kBottom = 560;
 constexpr double kLabelRow = 15;
@@ -46,7 +67,7 @@ const char* severityColour(Severity severity) {
 class Envelope {
 public:
     Envelope(const CheckPlan& plan, const CheckReport& report,
-             const std::vector<RunResult>& results, const std::vector<DetailedRun>& worst,
+             const std::vector<RunResult>& results, const std::vector<EnvelopeLines>& worst,
              svg::LineDetail detail)
         : plan_(plan), report_(report), results_(results), worst_(worst), detail_(detail) {
         xMin_ = plan.route.extentStart;
@@ -55,12 +76,8 @@ public:
         for (const RunResult& result : results) {
             top = std::max(top, result.topSpeed);
         }
-        for (const DetailedRun& run : worst) {
-            for (const FrameSample& s : run.record.samples) {
-                if (std::isfinite(s.permitted)) {
-                    top = std::max(top, static_cast<double>(s.permitted));
-                }
-            }
+        for (const EnvelopeLines& run : worst) {
+            top = std::max(top, run.topPermitted);
         }
         yStep_ = svg::niceStep(top * 1.08, 6);
         yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
@@ -245,24 +262,23 @@ private:
     void worstRuns() {
         for (std::size_t w = 0; w < worst_.size(); ++w) {
             const char* colour = kWorstColours[w % std::size(kWorstColours)];
-            std::vector<std::pair<double, double>> permitted;
-            std::vector<std::pair<double, double>> speed;
-            auto flushPermitted = [&]() {
-                line(permitted, std::string("fill=\"none\" stroke=\"") + colour +
-                                    "\" stroke-width=\"1.3\" stroke-dasharray=\"6 4\"");
-                permitted.clear();
-            };
-            for (const FrameSample& s : worst_[w].record.samples) {
-                speed.emplace_back(s.position, std::fabs(s.speed));
-                if (std::isfinite(s.permitted)) {
-                    permitted.emplace_back(s.position, s.permitted);
-                } else {
-                    flushPermitted();
-                }
-            }
-            flushPermitted();
-            line(speed, std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"2\"");
+            line(worst_[w].permitted, std::string("fill=\"none\" stroke=\"") + colour +
+                                          "\" stroke-width=\"1.3\" stroke-dasharray=\"6 4\"");
+            line(worst_[w].speed,
+                 std::string("fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"2\"");
         }
+    }
+
+    // A worst run's line, each stretch a path of its own.
+    void line(const ColumnLine& points, const std::string& attrs) {
+        svg::LinePoints thinner(detail_);
+        points.replay([&](double x, double v) { thinner.add(px(x), py(v)); },
+                      [&]() {
+                          const std::string text = thinner.take();
+                          if (!text.empty()) {
+                              svg_ += "<path " + attrs + " d=\"" + text + "\"/>\n";
+                          }
+                      });
     }
 
     void findings() {
@@ -340,7 +356,7 @@ private:
                     number(y - 4) + "\" y2=\"" + number(y - 4) + "\" stroke=\"" + colour +
                     "\" stroke-width=\"2\"/>\n<text class=\"legend\" x=\"" + number(kLeft + 36) +
                     "\" y=\"" + number(y) + "\">" +
-                    escaped(describeRun(plan_.grid, worst_[w].result.index)) + "</text>\n";
+                    escaped(describeRun(plan_.grid, report_.worstRuns[w])) + "</text>\n";
             y += 22;
         }
         int number_ = 0;
@@ -361,7 +377,7 @@ private:
     const CheckPlan& plan_;
     const CheckReport& report_;
     const std::vector<RunResult>& results_;
-    const std::vector<DetailedRun>& worst_;
+    const std::vector<EnvelopeLines>& worst_;
     svg::LineDetail detail_;
     double xMin_ = 0, xMax_ = 1, yMax_ = 10, yStep_ = 10;
     std::vector<std::size_t> rows_;
@@ -373,7 +389,7 @@ private:
 
 std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
                               const std::vector<RunResult>& results,
-                              const std::vector<DetailedRun>& worst, svg::LineDetail detail) {
+                              const std::vector<EnvelopeLines>& worst, svg::LineDetail detail) {
     return Envelope(plan, report, results, worst, detail).draw();
 }
 

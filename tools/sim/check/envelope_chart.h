@@ -9,14 +9,29 @@
 
 #include "sim/check/check_report.h"
 #include "sim/check/grid_run.h"
+#include "sim/show/chart_columns.h"
 #include "sim/show/svg_text.h"
 
 namespace velkor::sim {
 
-// Its lines keep at most four points per pixel column unless detail asks for every point.
+// A worst run's lines in the envelope chart, gathered as the run goes: its speed and its
+// permitted speed against position, and the highest permitted speed.
+struct EnvelopeLines {
+    // Columns of a quarter pixel of the chart of the plan's route.
+    explicit EnvelopeLines(const CheckPlan& plan,
+                           svg::LineDetail detail = svg::LineDetail::PixelColumns);
+    void add(const FrameSample& sample);
+
+    ColumnLine speed;
+    ColumnLine permitted;
+    double topPermitted = 0.0;
+};
+
+// Its lines keep a few points per pixel column unless detail asks for every point (the worst
+// runs' lines as they were gathered).
 std::string drawEnvelopeChart(const CheckPlan& plan, const CheckReport& report,
                               const std::vector<RunResult>& results,
-                              const std::vector<DetailedRun>& worst,
+                              const std::vector<EnvelopeLines>& worst,
                               svg::LineDetail detail = svg::LineDetail::PixelColumns);
 
 }  // namespace velkor::sim

@@ -361,15 +361,15 @@ uint64_t addFrameToDigest(uint64_t digest, const HandleCommand& command, const i
 namespace {
 
 DetailedRun runPoint(const CheckPlan& plan, std::size_t index, script::CallScript* recording,
-                     const SampleObserver& onSample, bool keepSamples) {
+                     const SampleObserver& onSample, bool keepEvents) {
     DetailedRun run;
     const Scenario variant = scenarioAt(plan.scenario, plan.grid, index);
     uint64_t digest = kEmptyDigest;
     RunAnalysis analysis(plan, variant, run.result);
     RunOptions options;
     options.recording = recording;
-    options.keepSamples = keepSamples;
-    options.keepEvents = keepSamples;  // a run in detail keeps its whole record
+    options.keepSamples = false;      // a chart of it gathers what it draws as the run goes
+    options.keepEvents = keepEvents;  // a run in detail keeps them, for its account
     options.onSample = [&analysis, &onSample](const FrameSample& sample, const RunRecord& soFar) {
         analysis.frame(sample, soFar);
         if (onSample) {
@@ -394,8 +394,9 @@ DetailedRun runGridPointInDetail(const CheckPlan& plan, std::size_t index,
     return runPoint(plan, index, recording, onSample, true);
 }
 
-RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample) {
-    return runPoint(plan, index, nullptr, onSample, false).result;
+RunResult runGridPoint(const CheckPlan& plan, std::size_t index, const SampleObserver& onSample,
+                       script::CallScript* recording) {
+    return runPoint(plan, index, recording, onSample, false).result;
 }
 
 }  // namespace velkor::sim

@@ -15,11 +15,14 @@
 
 namespace velkor::sim {
 
-// onSample sees every frame of the run as it is taken.
+// onSample sees every frame of the run as it is taken; recording, when set, gets its host
+// calls.
 RunResult runGridPoint(const CheckPlan& plan, std::size_t index,
-                       const SampleObserver& onSample = {});
+                       const SampleObserver& onSample = {},
+                       script::CallScript* recording = nullptr);
 
-// The same run with its whole record, and its host calls when recording is set.
+// The same run with its record (its events and passages; a chart of it gathers its frames
+// through onSample), and its host calls when recording is set.
 struct DetailedRun {
     RunResult result;
     RunRecord record;

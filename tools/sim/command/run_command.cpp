@@ -138,11 +138,23 @@ int runCommand(const RunArguments& a) {
             }
         };
     }
-    // Without a chart nothing needs every frame: the run's memory stays flat.
-    options.keepSamples = chartFile != nullptr;
-    if (traceWriter) {
-        options.onSample = [&traceWriter](const FrameSample& sample, const RunRecord&) {
-            traceWriter->write(sample);
+    // Nothing keeps every frame: the chart gathers its columns as the run goes, and the run's
+    // memory stays flat.
+    const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
+    std::optional<ChartStore> chart;
+    if (chartFile != nullptr) {
+        chart.emplace(scenario, chartAxis, window);
+    }
+    options.keepSamples = false;
+    if (traceWriter || chart) {
+        options.onSample = [&traceWriter, &chart](const FrameSample& sample,
+                                                  const RunRecord& soFar) {
+            if (traceWriter) {
+                traceWriter->write(sample);
+            }
+            if (chart) {
+                chart->add(sample, soFar);
+            }
         };
     }
     const RunRecord run = runScenario(scenario, options);
@@ -159,11 +171,9 @@ int runCommand(const RunArguments& a) {
         traceWriter->flush();
     }
     if (chartFile != nullptr) {
-        const ChartAxis chartAxis = a.axis == "time" ? ChartAxis::Time : ChartAxis::Position;
         const std::string title = scenario.title.empty() ? scenario.sourceName : scenario.title;
-        chartFile->write(drawChart(scenario, run, title, chartAxis, window));
-        if (const std::string warning = chartWindowWarning(run, chartAxis, window);
-            !warning.empty()) {
+        chartFile->write(drawChart(scenario, run, *chart, title));
+        if (const std::string warning = chartWindowWarning(*chart); !warning.empty()) {
             std::cerr << a.command << ": warning: " << warning << "\n";
         }
     }

@@ -27,8 +27,10 @@ struct RunOptions {
     script::CallSink onCall;                  // sees every host call as it is made
     SampleObserver onSample;
     FrameObserver observer;
-    // The record keeps every frame's sample (for a chart); without, the record holds the
-    // events, passages and summary only, and the run's memory does not grow with its frames.
+    // The record keeps every frame's sample (for a test that looks at each; a tool's chart
+    // gathers what it draws through onSample, show/chart_store.h); without, the record holds
+    // the events, passages and summary only, and the run's memory does not grow with its
+    // frames.
     bool keepSamples = true;
     // The record keeps the events (for an account); without, only their counts in the summary.
     bool keepEvents = true;

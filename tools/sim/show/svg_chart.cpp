@@ -37,27 +37,6 @@ constexpr double kLaneTop = 580;
 constexpr double kLaneHeight = 22;
 constexpr double kLaneGap = 6;
 
-struct Lane {
-    SampleFlag flag;
-    const char* name;
-    const char* colour;
-    uint16_t also = 0;  // flags whose spells the lane shows too: the same brake
-};
-
-constexpr Lane kLanes[] = {
-    {kPatternLamp, "Pattern lamp", "#f59f00"},
-    {kApproachWarning, "Approach warning", "#e6a100"},
-    {kServiceBrake, "Service brake", "#e8590c"},
-    // The vigilance device applies the same emergency brake.
-    {kEmergencyBrake, "Emergency brake", "#c92a2a", kVigilanceTrip},
-    {kReleased, "Release (key 0)", "#1098ad"},
-    {kImmediateZone, "Immediate zone", "#5f3dc4"},
-    {kVigilanceAlarm, "Vigilance alarm", "#862e9c"},
-    {kVigilanceTrip, "Vigilance trip", "#a61e4d"},
-    {kDoorsOpen, "Doors open", "#2b8a3e"},
-    {kDoorInterlock, "Door interlock", "#5c940d"},
-};
-
 constexpr double kLabelRow = 15;
 // A lane's spell at a stand, drawn this wide on a position axis.
 constexpr double kStandWidth = 8;
@@ -94,39 +73,29 @@ struct Extent {
     double to = 0.0;
 };
 
-Extent runExtent(const RunRecord& record, ChartAxis axis) {
-    const auto& samples = record.samples;
-    if (samples.empty()) {
+Extent runExtent(const ChartStore& store) {
+    if (store.empty()) {
         return {};
     }
-    if (axis == ChartAxis::Time) {
-        return {0.0, (static_cast<double>(samples.back().time) - samples.front().time) / 1000.0};
+    if (store.axis() == ChartAxis::Time) {
+        return {0.0, (static_cast<double>(store.endTime()) - store.startTime()) / 1000.0};
     }
-    Extent extent{samples.front().position, samples.front().position};
-    for (const FrameSample& s : samples) {
-        extent.from = std::min(extent.from, s.position);
-        extent.to = std::max(extent.to, s.position);
-    }
-    return extent;
+    return {store.lowestPosition(), store.highestPosition()};
 }
-
-// The narrowest window drawn, 10 m or 10 s, so that every tick has a label of its own.
-constexpr double kNarrowestWindow = 10.0;
 
 class Chart {
 public:
-    Chart(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
-          const ChartWindow& window, double width, svg::LineDetail detail)
+    Chart(const Scenario& scenario, const RunRecord& record, const ChartStore& store, double width)
         : scenario_(scenario),
           record_(record),
-          axis_(axis),
-          detail_(detail),
+          store_(store),
+          axis_(store.axis()),
           width_(std::max(width, kPlotLeft + kPlotRightMargin + 100)),
           plotLeft_(width_ < kNarrowChart ? kNarrowPlotLeft : kPlotLeft),
           plotRight_(width_ - kPlotRightMargin) {
-        const auto& samples = record.samples;
         // In the window's units first: metres, or seconds after the start on a time axis.
-        const Extent run = runExtent(record, axis);
+        const ChartWindow& window = store.window();
+        const Extent run = runExtent(store);
         double from = window.from.value_or(run.from);
         double to = window.to.value_or(run.to);
         if (to - from < kNarrowestWindow) {
@@ -136,31 +105,13 @@ public:
                 to = from + kNarrowestWindow;
             }
         }
-        const double start = samples.empty() ? 0.0 : samples.front().time;
+        const double start = store.empty() ? 0.0 : store.startTime();
         const auto clockX = [&](double x) {
-            return axis == ChartAxis::Position ? x : start + x * 1000.0;
+            return axis_ == ChartAxis::Position ? x : start + x * 1000.0;
         };
         xMin_ = clockX(from);
         xMax_ = clockX(to);
-        // The curves rise far above PMaxspeed away from their targets; drawn to the top of the
-        // axis there, they do not stretch it beyond PMaxspeed, the permitted speed and the
-        // train's.
-        const double curveTop = static_cast<double>(
-            integerSetting(scenario.settings, "PMaxspeed", Settings{}.PMaxspeed));
-        double top = 10.0;
-        for (const FrameSample& s : samples) {
-            if (!inWindow(s)) {
-                continue;
-            }
-            top = std::max({top, std::fabs(s.speed), finiteOr(s.permitted),
-                            std::min(finiteOr(s.stopCurve), curveTop),
-                            std::min(finiteOr(s.restrictionCurve), curveTop)});
-            if (!scenario.lineLimits.empty()) {  // the line: its limit under the train
-                const double limit =
-                    lineLimitUnder(scenario.lineLimits, s.position, scenario.train.length);
-                top = std::isfinite(limit) ? std::max(top, limit) : top;
-            }
-        }
+        const double top = store.top();
         yStep_ = niceStep(top * 1.08, 6);
         yMax_ = std::ceil(top * 1.08 / yStep_) * yStep_;
     }
@@ -172,12 +123,6 @@ public:
     }
 
 private:
-    static double finiteOr(float value) { return std::isfinite(value) ? value : 0.0; }
-
-    double xOf(const FrameSample& s) const {
-        return axis_ == ChartAxis::Position ? s.position : static_cast<double>(s.time);
-    }
-    bool inWindow(const FrameSample& s) const { return xOf(s) >= xMin_ && xOf(s) <= xMax_; }
     double px(double x) const {
         return plotLeft_ + (x - xMin_) / (xMax_ - xMin_) * (plotRight_ - plotLeft_);
     }
@@ -205,14 +150,13 @@ private:
     BeaconLayout layOutBeacons() const;
     void beaconLabels(const BeaconLayout& layout, double top);
     void keyZeroMarks(double y);
-    template <typename Value>
-    void line(const Series& series, Value value);
+    void line(const Series& series, ChartStore::LineKind kind);
     void legend();
 
     const Scenario& scenario_;
     const RunRecord& record_;
+    const ChartStore& store_;
     ChartAxis axis_;
-    svg::LineDetail detail_;
     double width_;
     double plotLeft_;
     double plotRight_;
@@ -251,25 +195,16 @@ void Chart::axes() {
 }
 
 // A line per stretch where the value exists, of a few points per pixel column.
-template <typename Value>
-void Chart::line(const Series& series, Value value) {
+void Chart::line(const Series& series, ChartStore::LineKind kind) {
     std::vector<std::string> pieces;
-    svg::LinePoints thinner(detail_);
-    auto endPiece = [&]() {
-        std::string points = thinner.take();
-        if (!points.empty()) {
-            pieces.push_back(std::move(points));
-        }
-    };
-    for (const FrameSample& s : record_.samples) {
-        const double v = value(s);
-        if (std::isnan(v) || !inWindow(s)) {
-            endPiece();
-            continue;
-        }
-        thinner.add(px(xOf(s)), py(v));
-    }
-    endPiece();
+    svg::LinePoints thinner(store_.detail());
+    store_.line(kind).replay([&](double x, double v) { thinner.add(px(x), py(v)); },
+                             [&]() {
+                                 std::string points = thinner.take();
+                                 if (!points.empty()) {
+                                     pieces.push_back(std::move(points));
+                                 }
+                             });
     for (const std::string& piece : pieces) {
         svg_ += "<path fill=\"none\" stroke=\"" + std::string(series.colour) +
                 "\" stroke-width=\"" + number(series.width) + "\" stroke-linejoin=\"round\"" +
@@ -281,7 +216,8 @@ void Chart::line(const Series& series, Value value) {
 
 void Chart::lanes() {
     double y = kLaneTop;
-    for (const Lane& lane : kLanes) {
+    for (std::size_t l = 0; l < kChartLaneCount; ++l) {
+        const ChartLane& lane = kChartLanes[l];
         const bool inside = plotLeft_ < kPlotLeft;
         const std::string name = "<text class=\"lane\" x=\"" +
                                  number(inside ? plotLeft_ + 4 : plotLeft_ - 8) + "\" y=\"" +
@@ -293,34 +229,19 @@ void Chart::lanes() {
         svg_ += "<rect class=\"laneback\" x=\"" + number(plotLeft_) + "\" y=\"" + number(y) +
                 "\" width=\"" + number(plotRight_ - plotLeft_) + "\" height=\"" +
                 number(kLaneHeight) + "\"/>\n";
-        const auto& samples = record_.samples;
-        const auto on = [&lane](const FrameSample& sample) {
-            return sample.has(lane.flag) || (sample.flags & lane.also) != 0;
-        };
-        for (std::size_t i = 0; i < samples.size();) {
-            if (!on(samples[i]) || !inWindow(samples[i])) {
-                ++i;
-                continue;
-            }
-            double from = xOf(samples[i]);
-            double to = from;
-            const int32_t start = samples[i].time;
-            const bool byAlso = !samples[i].has(lane.flag);
-            for (; i < samples.size() && on(samples[i]) && inWindow(samples[i]); ++i) {
-                from = std::min(from, xOf(samples[i]));
-                to = std::max(to, xOf(samples[i]));
-            }
-            const int32_t end = samples[i - 1].time;
+        for (const ChartStore::Spell& spell : store_.spells(l)) {
             // A spell at a stand is a point on a position axis: drawn wide enough to be seen.
-            const double stand = end > start ? kStandWidth : 2.0;
+            const double stand = spell.end > spell.start ? kStandWidth : 2.0;
+            const double from = spell.from;
+            const double to = spell.to;
             const double left =
                 px(to) - px(from) < stand ? (px(from) + px(to) - stand) / 2 : px(from);
             const double width = std::max(stand, px(to) - px(from));
             svg_ += "<rect x=\"" + number(left) + "\" y=\"" + number(y + 2) + "\" width=\"" +
                     number(width) + "\" height=\"" + number(kLaneHeight - 4) + "\" fill=\"" +
                     lane.colour + "\" rx=\"3\"><title>" + lane.name +
-                    (byAlso ? " (vigilance trip)" : "") + ": " + clockText(start) + " to " +
-                    clockText(end) + "</title></rect>\n";
+                    (spell.byAlso ? " (vigilance trip)" : "") + ": " + clockText(spell.start) +
+                    " to " + clockText(spell.end) + "</title></rect>\n";
         }
         if (lane.flag == kReleased) {
             keyZeroMarks(y);
@@ -343,44 +264,24 @@ std::vector<GradientPiece> Chart::gradientPieces() const {
     if (axis_ == ChartAxis::Position) {
         return gradientPiecesOnLine(scenario_.gradients, xMin_, xMax_);
     }
-    std::vector<GradientPiece> pieces;
-    GradientProfile profile(scenario_.gradients);
-    for (const FrameSample& s : record_.samples) {
-        if (!inWindow(s)) {
-            continue;
-        }
-        const double g = profile.at(s.position);
-        if (pieces.empty() || pieces.back().perMille != g) {
-            pieces.push_back({xOf(s), xOf(s), g});
-        }
-        pieces.back().to = xOf(s);
-    }
-    return pieces;
+    return store_.gradientAlongTime();
 }
 
 // Key 0 outside a release at a stop aspect cancels the stop target and the hold after a
 // stop: a mark in the release lane where it was pressed.
 void Chart::keyZeroMarks(double y) {
-    const auto& samples = record_.samples;
-    for (const RunEvent& event : record_.events) {
-        if (event.what != RunEvent::What::Key || event.value != 0) {
-            continue;
-        }
-        // The frame after the press tells whether it released at a stop aspect instead.
-        const auto after = std::lower_bound(
-            samples.begin(), samples.end(), event.time,
-            [](const FrameSample& sample, int32_t time) { return sample.time < time; });
-        if (after == samples.end() || !after->has(kProtectionActive) || after->has(kReleased)) {
+    for (const ChartStore::KeyZero& press : store_.keyZeros()) {
+        if (!press.cancels) {
             continue;
         }
         const double x =
-            axis_ == ChartAxis::Position ? event.position : static_cast<double>(event.time);
+            axis_ == ChartAxis::Position ? press.position : static_cast<double>(press.time);
         if (x < xMin_ || x > xMax_) {
             continue;
         }
         svg_ += "<rect x=\"" + number(px(x) - 1.5) + "\" y=\"" + number(y + 2) +
                 "\" width=\"3\" height=\"" + number(kLaneHeight - 4) +
-                "\" fill=\"#1098ad\"><title>key 0 at " + clockText(event.time) +
+                "\" fill=\"#1098ad\"><title>key 0 at " + clockText(press.time) +
                 ": the stop target and the hold after a stop cancelled</title></rect>\n";
     }
 }
@@ -481,7 +382,7 @@ void Chart::legend() {
 std::string Chart::draw(const std::string& title) {
     const double gradientLaneSpace = scenario_.gradients.empty() ? 0.0 : kLaneHeight + kLaneGap;
     const double labelsTop =
-        kLaneTop + std::size(kLanes) * (kLaneHeight + kLaneGap) + gradientLaneSpace + 24;
+        kLaneTop + kChartLaneCount * (kLaneHeight + kLaneGap) + gradientLaneSpace + 24;
     const BeaconLayout beacons = layOutBeacons();
     const double height = labelsTop + beacons.rowCount * kLabelRow + 20;
     height_ = height;
@@ -523,16 +424,14 @@ std::string Chart::draw(const std::string& title) {
     legend();
     axes();
     lanes();
-    line(kPermitted, [](const FrameSample& f) { return double(f.permitted); });
-    line(kStopCurve, [](const FrameSample& f) { return double(f.stopCurve); });
-    line(kRestrictionCurve, [](const FrameSample& f) { return double(f.restrictionCurve); });
+    line(kPermitted, ChartStore::kPermitted);
+    line(kStopCurve, ChartStore::kStopCurve);
+    line(kRestrictionCurve, ChartStore::kRestrictionCurve);
     if (!scenario_.lineLimits.empty()) {  // the line's limit the whole train must keep
-        line(kLineLimit, [this](const FrameSample& f) {
-            return lineLimitUnder(scenario_.lineLimits, f.position, scenario_.train.length);
-        });
+        line(kLineLimit, ChartStore::kLineLimit);
         svg_ += lineLimitLegend(plotRight_ - 220, 38);
     }
-    line(kTrainSpeed, [](const FrameSample& f) { return std::fabs(f.speed); });
+    line(kTrainSpeed, ChartStore::kTrainSpeed);
     marks();
     beaconLabels(beacons, labelsTop);
     svg_ += "</svg>\n";
@@ -541,10 +440,9 @@ std::string Chart::draw(const std::string& title) {
 
 }  // namespace
 
-std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
-                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width,
-                      svg::LineDetail detail) {
-    Chart chart(scenario, record, axis, window, width, detail);
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const ChartStore& store,
+                      const std::string& title, ChartScale* scale, double width) {
+    Chart chart(scenario, record, store, width);
     std::string svg = chart.draw(title);
     if (scale != nullptr) {
         *scale = chart.scale();
@@ -552,13 +450,30 @@ std::string drawChart(const Scenario& scenario, const RunRecord& record, const s
     return svg;
 }
 
-std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {
+ChartStore chartStoreOf(const Scenario& scenario, const RunRecord& record, ChartAxis axis,
+                        const ChartWindow& window, svg::LineDetail detail) {
+    ChartStore store(scenario, axis, window, detail);
+    for (const FrameSample& sample : record.samples) {
+        store.add(sample, record);
+    }
+    return store;
+}
+
+std::string drawChart(const Scenario& scenario, const RunRecord& record, const std::string& title,
+                      ChartAxis axis, const ChartWindow& window, ChartScale* scale, double width,
+                      svg::LineDetail detail) {
+    return drawChart(scenario, record, chartStoreOf(scenario, record, axis, window, detail), title,
+                     scale, width);
+}
+
+namespace {
+
+std::string windowWarning(const Extent& run, ChartAxis axis, const ChartWindow& window) {
     const auto shown = [](double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", value);
         return std::string(text);
     };
-    const Extent run = runExtent(record, axis);
     const bool beyond = window.from && *window.from > run.to;
     const bool before = window.to && *window.to < run.from;
     if (!beyond && !before) {
@@ -581,6 +496,29 @@ std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const Ch
         .append(axis == ChartAxis::Time ? " after its start" : "")
         .append(": the chart shows no train");
     return text;
+}
+
+}  // namespace
+
+std::string chartWindowWarning(const ChartStore& store) {
+    return windowWarning(runExtent(store), store.axis(), store.window());
+}
+
+std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {
+    Extent run;
+    if (!record.samples.empty()) {
+        const auto& samples = record.samples;
+        if (axis == ChartAxis::Time) {
+            run = {0.0, (static_cast<double>(samples.back().time) - samples.front().time) / 1000.0};
+        } else {
+            run = {samples.front().position, samples.front().position};
+            for (const FrameSample& s : samples) {
+                run.from = std::min(run.from, s.position);
+                run.to = std::max(run.to, s.position);
+            }
+        }
+    }
+    return windowWarning(run, axis, window);
 }
 
 }  // namespace velkor::sim
