@@ -8,6 +8,7 @@
 #include "check_support.h"
 #include "sim/check/progress.h"
 #include "sim/run/permitted_limit.h"
+#include "sim/scenario/check_table.h"
 #include "sim/scenario/scenario_reader.h"
 #include "sim/show/limit_reasons.h"
 
@@ -230,6 +231,26 @@ INSTANTIATE_TEST_SUITE_P(Axes, GridBeyondTheFormatIs, ::testing::ValuesIn(kGrids
                          [](const ::testing::TestParamInfo<GridBeyondTheFormat>& info) {
                              return std::string(info.param.name);
                          });
+
+// Without a [check] table, the built-in grid's 120 % brakes on a 45 km/h per second train
+// would give runs no scenario holds: the check refuses it and names the table that mends it;
+// the scenario still runs, and a table within the limits is checked.
+TEST(BuiltInGrid, IsHeldToTheFormatByTheCheckAlone) {
+    const std::string route =
+        replaced(wellPlacedRoute(), "emergency_deceleration = 5.0", "emergency_deceleration = 45");
+    const ReadResult read = readScenarioText(route, "route.toml");
+    ASSERT_TRUE(read.scenario) << read.error;
+    EXPECT_EQ(builtInGridBeyondTheFormat(*read.scenario, "route.toml"),
+              "route.toml: the built-in grid's train_braking: 120 % of the train's 45 km/h per "
+              "second is more than any train has: give at most 111.1 % in a [check] table");
+    const ReadResult own =
+        readScenarioText(route + "\n[check]\ntrain_braking = [90, 111.1]\n", "route.toml");
+    ASSERT_TRUE(own.scenario) << own.error;
+    EXPECT_EQ(builtInGridBeyondTheFormat(*own.scenario, "route.toml"), "");
+    const ReadResult plain = readScenarioText(wellPlacedRoute(), "route.toml");
+    ASSERT_TRUE(plain.scenario) << plain.error;
+    EXPECT_EQ(builtInGridBeyondTheFormat(*plain.scenario, "route.toml"), "");
+}
 
 TEST(CheckTable, SetsItsOwnAxesAndTolerances) {
     const ReadResult read = readScenarioText(

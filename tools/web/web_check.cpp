@@ -11,6 +11,7 @@
 #include "sim/check/result_codec.h"
 #include "sim/check/scenario_fix.h"
 #include "sim/check/show_run.h"
+#include "sim/scenario/check_table.h"
 #include "sim/scenario/scenario_reader.h"
 #include "sim/text/number_text.h"
 #include "web/web_api.h"
@@ -113,6 +114,11 @@ int32_t velkor_check_plan(const char* text, size_t size, const char* sourceName)
     const ReadResult read = readScenarioText(std::string_view(text, size), sourceName);
     if (!read.scenario) {
         json = refusalResult(read.error, sourceName);
+        return 2;
+    }
+    if (const std::string beyond = builtInGridBeyondTheFormat(*read.scenario, sourceName);
+        !beyond.empty()) {
+        json = refusalResult(beyond, sourceName);
         return 2;
     }
     plan = makeCheckPlan(*read.scenario);

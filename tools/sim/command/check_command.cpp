@@ -22,6 +22,7 @@
 #include "sim/command/command_support.h"
 #include "sim/command/output_file.h"
 #include "sim/command/output_options.h"
+#include "sim/scenario/check_table.h"
 #include "sim/scenario/scenario_reader.h"
 #include "sim/text/number_text.h"
 
@@ -169,6 +170,10 @@ int runCheckCommand(const CheckOptions& options, std::FILE* out, std::FILE* err)
     const ReadResult read = readScenarioText(source.text, source.name);
     if (!read.scenario) {
         return refuse(err, read.error);
+    }
+    if (const std::string beyond = builtInGridBeyondTheFormat(*read.scenario, source.name);
+        !beyond.empty()) {
+        return refuse(err, beyond);
     }
     const CheckPlan plan = makeCheckPlan(*read.scenario);
     if (options.showRun) {

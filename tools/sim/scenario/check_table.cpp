@@ -1,7 +1,9 @@
 #include "sim/scenario/check_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "pattern/beacon_codes.h"
 #include "settings/settings.h"
@@ -55,34 +57,49 @@ bool drives(const CheckSpec& spec, DriverKind kind) {
     return std::find(spec.drivers.begin(), spec.drivers.end(), name) != spec.drivers.end();
 }
 
+// The largest value an axis may take, rounded down to a tenth so that it may be given as
+// it reads.
+std::string atMost(double value) {
+    return numberText(std::floor(value * 10.0) / 10.0);
+}
+
+// An axis of the grid whose runs no scenario could hold, and why.
+struct AxisBeyond {
+    std::string_view key;
+    std::string what;
+};
+
 // Each run of the grid is a train and a driver that a scenario could give: an axis applied
 // to the scenario's own values stays within what the scenario format allows, so that every
 // run can be written as a scenario of its own (--record-worst) and run again with
-// velkor-sim run. The axis is refused with the largest value it may have.
-void keepRunsWithinTheFormat(const Fields& f, const CheckSpec& spec, const Scenario& s) {
+// velkor-sim run. The first axis that does not, with the largest value it may have.
+
+std::optional<AxisBeyond> axisBeyondTheFormat(const CheckSpec& spec, const Scenario& s) {
     const TrainSpec& train = s.train;
     double hardestBrake = train.emergencyDeceleration;
     for (double deceleration : train.brakeDeceleration) {
         hardestBrake = std::max(hardestBrake, deceleration);
     }
     if (hardestBrake * largest(spec.trainBraking) / 100.0 > kHighestAcceleration) {
-        f.fail("train_braking",
-               numberText(largest(spec.trainBraking)) + " % of the train's " +
-                   numberText(hardestBrake) +
-                   " km/h per second is more than any train has: " + "give at most " +
-                   numberText(kHighestAcceleration / hardestBrake * 100.0) + " %");
+        return AxisBeyond{"train_braking",
+                          numberText(largest(spec.trainBraking)) + " % of the train's " +
+                              numberText(hardestBrake) +
+                              " km/h per second is more than any train has: " + "give at most " +
+                              atMost(kHighestAcceleration / hardestBrake * 100.0) + " %"};
     }
     if (train.brakeBuildUp * largest(spec.brakeBuildUp) > kSlowestResponse) {
-        f.fail("brake_build_up",
-               numberText(largest(spec.brakeBuildUp)) + " times the train's brake build-up of " +
-                   numberText(train.brakeBuildUp) + " s is slower than any train's brakes: " +
-                   "give at most " + numberText(kSlowestResponse / train.brakeBuildUp));
+        return AxisBeyond{
+            "brake_build_up",
+            numberText(largest(spec.brakeBuildUp)) + " times the train's brake build-up of " +
+                numberText(train.brakeBuildUp) + " s is slower than any train's brakes: " +
+                "give at most " + atMost(kSlowestResponse / train.brakeBuildUp)};
     }
     if (train.startSpeed * largest(spec.startSpeed) / 100.0 > kHighestSpeed) {
-        f.fail("start_speed", numberText(largest(spec.startSpeed)) + " % of the start speed " +
-                                  numberText(train.startSpeed) +
-                                  " km/h is faster than any train: give at most " +
-                                  numberText(kHighestSpeed / train.startSpeed * 100.0) + " %");
+        return AxisBeyond{"start_speed",
+                          numberText(largest(spec.startSpeed)) + " % of the start speed " +
+                              numberText(train.startSpeed) +
+                              " km/h is faster than any train: give at most " +
+                              atMost(kHighestSpeed / train.startSpeed * 100.0) + " %"};
     }
     if (drives(spec, DriverKind::Careless)) {
         const DriverSpec& d = s.driver;
@@ -91,10 +108,11 @@ void keepRunsWithinTheFormat(const Fields& f, const CheckSpec& spec, const Scena
             fastest = std::max(fastest, target.speed);
         }
         if (fastest + largest(spec.carelessOver) > kHighestSpeed) {
-            f.fail("careless_over", numberText(largest(spec.carelessOver)) +
-                                        " km/h above the planned " + numberText(fastest) +
-                                        " km/h is faster than any train: give at most " +
-                                        numberText(kHighestSpeed - fastest) + " km/h");
+            return AxisBeyond{"careless_over", numberText(largest(spec.carelessOver)) +
+                                                   " km/h above the planned " +
+                                                   numberText(fastest) +
+                                                   " km/h is faster than any train: give at most " +
+                                                   atMost(kHighestSpeed - fastest) + " km/h"};
         }
         double hardestPlan = d.braking;
         const auto plan = [&hardestPlan](const std::optional<double>& braking) {
@@ -111,11 +129,11 @@ void keepRunsWithinTheFormat(const Fields& f, const CheckSpec& spec, const Scena
             }
         }
         if (hardestPlan * largest(spec.carelessBraking) > kHighestAcceleration) {
-            f.fail("careless_braking",
-                   numberText(largest(spec.carelessBraking)) + " times the planned braking of " +
-                       numberText(hardestPlan) +
-                       " km/h per second is more than any train has: give at most " +
-                       numberText(kHighestAcceleration / hardestPlan));
+            return AxisBeyond{"careless_braking",
+                              numberText(largest(spec.carelessBraking)) +
+                                  " times the planned braking of " + numberText(hardestPlan) +
+                                  " km/h per second is more than any train has: give at most " +
+                                  atMost(kHighestAcceleration / hardestPlan)};
         }
     }
     int32_t latestChange = train.startTime;
@@ -128,12 +146,14 @@ void keepRunsWithinTheFormat(const Fields& f, const CheckSpec& spec, const Scena
     }
     const double latestShift = largest(spec.signalShift);
     if (latestChange - train.startTime + latestShift * 1000.0 > kLongestRun) {
-        f.fail("signal_shift",
-               numberText(latestShift) + " s moves the aspect change at " +
-                   clockText(latestChange % kMillisecondsPerDay, false) +
-                   " past the 12 hours a run lasts: give at most " +
-                   numberText((kLongestRun - (latestChange - train.startTime)) / 1000.0) + " s");
+        return AxisBeyond{"signal_shift",
+                          numberText(latestShift) + " s moves the aspect change at " +
+                              clockText(latestChange % kMillisecondsPerDay, false) +
+                              " past the 12 hours a run lasts: give at most " +
+                              atMost((kLongestRun - (latestChange - train.startTime)) / 1000.0) +
+                              " s"};
     }
+    return std::nullopt;
 }
 
 std::vector<std::string> driverList(const Fields& f) {
@@ -338,7 +358,9 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
         numberList(f, "start_speed", spec.startSpeed, 0, 300, "% is no share of the start speed");
     spec.signalShift = numberList(f, "signal_shift", spec.signalShift, -kLargestSignalShift,
                                   kLargestSignalShift, "s is no shift of the aspect changes");
-    keepRunsWithinTheFormat(f, spec, scenario);
+    if (const auto beyond = axisBeyondTheFormat(spec, scenario)) {
+        f.fail(beyond->key, beyond->what);
+    }
     spec.settings = settingsVariants(f);
     spec.restrictionTolerance = f.real("restriction_tolerance", spec.restrictionTolerance);
     if (spec.restrictionTolerance < 0.0 || spec.restrictionTolerance > 100.0) {
@@ -358,6 +380,18 @@ CheckSpec readCheckTable(const Fields& top, const Scenario& scenario) {
                               std::to_string(kMostRuns) + ": shorten its lists");
     }
     return spec;
+}
+
+std::string builtInGridBeyondTheFormat(const Scenario& scenario, const std::string& sourceName) {
+    if (scenario.check.given) {
+        return {};
+    }
+    const auto beyond = axisBeyondTheFormat(scenario.check, scenario);
+    if (!beyond) {
+        return {};
+    }
+    return sourceName + ": the built-in grid's " + std::string(beyond->key) + ": " + beyond->what +
+           " in a [check] table";
 }
 
 }  // namespace velkor::sim
