@@ -2,7 +2,6 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -27,41 +26,18 @@ std::string realText(double value) {
     return text;
 }
 
-std::string twoDigits(int value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
-
-std::string timeOfDayText(const toml::time& time) {
-    std::string text =
-        twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
-    if (time.nanosecond != 0) {
-        char fraction[16];
-        const bool milliseconds = time.nanosecond % 1000000 == 0;
-        std::snprintf(fraction, sizeof fraction, milliseconds ? ".%03u" : ".%09u",
-                      milliseconds ? time.nanosecond / 1000000 : time.nanosecond);
-        text += fraction;
-    }
-    return text;
+// A string or a time of day as toml++ writes it: a string in double quotes with its escapes
+// (as route authors write them), a time with its fraction of a second.
+template <typename Value>
+std::string tomlText(const Value& value) {
+    std::ostringstream text;
+    text << toml::toml_formatter{toml::value<Value>(value),
+                                 toml::format_flags::allow_unicode_strings};
+    return text.str();
 }
 
 std::string tomlString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    return tomlText(std::string(text));
 }
 
 std::string keyText(std::string_view key) {
@@ -153,7 +129,7 @@ public:
             return boolean->get() ? "true" : "false";
         }
         if (const auto* time = node.as_time()) {
-            return timeOfDayText(time->get());
+            return tomlText(time->get());
         }
         if (const auto* array = node.as_array()) {
             std::string text = "[";
@@ -308,7 +284,7 @@ std::string changeTimeText(const toml::node& given, int32_t time, int32_t start)
         clock.minute = static_cast<uint8_t>(ofDay / 60000 % 60);
         clock.second = static_cast<uint8_t>(ofDay / 1000 % 60);
         clock.nanosecond = static_cast<uint32_t>(ofDay % 1000) * 1000000u;
-        return timeOfDayText(clock);
+        return tomlText(clock);
     }
     return realText((time - start) / 1000.0);
 }
