@@ -291,6 +291,19 @@ const ExitCase kExitCases[] = {
      "",
      "--report and --chart name the same file"},
     {"NoScenario", {}, 2, "", "SCENARIO is required"},
+    // One run makes no report, worst runs or fixed scenario: asking for them is refused, not
+    // passed over.
+    {"ShowRunWithRecordings",
+     {"ROUTE", "--show-run", "1", "--record-worst", "DIR/worst"},
+     2,
+     "",
+     "--record-worst excludes --show-run"},
+    {"ShowRunWithAReport",
+     {"ROUTE", "--report", "DIR/r.md", "--show-run", "1"},
+     2,
+     "",
+     "--report excludes --show-run"},
+    {"ShowRunWithAFix", {"ROUTE", "--show-run", "1", "--fix"}, 2, "", "--fix excludes --show-run"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, CheckExitCode, ::testing::ValuesIn(kExitCases),

@@ -321,9 +321,10 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
                        "Write each worst run into this folder as a call script for velkor-replay "
                        "and as a scenario for velkor-sim run")
             ->type_name("DIR");
-    app.add_flag("--fix", a.options.fix,
-                 "Write the scenario back with each movable beacon moved where its finding "
-                 "advises");
+    CLI::Option* fixOption =
+        app.add_flag("--fix", a.options.fix,
+                     "Write the scenario back with each movable beacon moved where its finding "
+                     "advises");
     a.fixToOption =
         app.add_option("--fix-to", a.fixTo, "Write the scenario so fixed to FILE instead")
             ->type_name("FILE");
@@ -331,7 +332,12 @@ void addCheckOptions(CLI::App& app, CheckArguments& a) {
                                      "Make only run N: print its account, write its chart "
                                      "(--chart FILE, else run-N.svg)")
                           ->type_name("N")
-                          ->transform(decimalInteger());
+                          ->transform(decimalInteger())
+                          // One run makes no report, worst runs or fixes.
+                          ->excludes(a.reportOption)
+                          ->excludes(a.recordOption)
+                          ->excludes(fixOption)
+                          ->excludes(a.fixToOption);
 }
 
 int checkCommand(CheckArguments& a) {

@@ -55,10 +55,10 @@ struct CheckArguments {
     std::size_t showRun = 0;
     const CLI::Option* jobsOption = nullptr;
     const CLI::Option* hangOption = nullptr;
-    const CLI::Option* reportOption = nullptr;
+    CLI::Option* reportOption = nullptr;
     const CLI::Option* chartOption = nullptr;
-    const CLI::Option* recordOption = nullptr;
-    const CLI::Option* fixToOption = nullptr;
+    CLI::Option* recordOption = nullptr;
+    CLI::Option* fixToOption = nullptr;
     const CLI::Option* showRunOption = nullptr;
 };
 
