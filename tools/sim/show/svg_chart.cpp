@@ -505,20 +505,7 @@ std::string chartWindowWarning(const ChartStore& store) {
 }
 
 std::string chartWindowWarning(const RunRecord& record, ChartAxis axis, const ChartWindow& window) {
-    Extent run;
-    if (!record.samples.empty()) {
-        const auto& samples = record.samples;
-        if (axis == ChartAxis::Time) {
-            run = {0.0, (static_cast<double>(samples.back().time) - samples.front().time) / 1000.0};
-        } else {
-            run = {samples.front().position, samples.front().position};
-            for (const FrameSample& s : samples) {
-                run.from = std::min(run.from, s.position);
-                run.to = std::max(run.to, s.position);
-            }
-        }
-    }
-    return windowWarning(run, axis, window);
+    return chartWindowWarning(chartStoreOf(Scenario{}, record, axis, window));
 }
 
 }  // namespace velkor::sim
